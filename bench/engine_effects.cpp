@@ -37,7 +37,7 @@ std::vector<double> exciterSignal(int n, double amplitude)
 // per sample). Arguments: cutoff (Hz), resonance, amplitude x100, wah.
 void BM_VCF(benchmark::State& state)
 {
-    VM_VCF vcf;
+    vm::VM_VCF vcf;
     vcf.prepare(kRate);
     vcf.setCutoff(static_cast<double>(state.range(0)));
     vcf.setResonance(static_cast<double>(state.range(1)));
@@ -75,7 +75,7 @@ BENCHMARK(BM_VCF)
 // filter runs per sample).
 void BM_Drive(benchmark::State& state)
 {
-    VM_Drive drive;
+    vm::VM_Drive drive;
     drive.prepare(kRate);
     const double m = static_cast<double>(state.range(0));
     const auto x = exciterSignal(kRate, 0.5);
@@ -95,7 +95,7 @@ BENCHMARK(BM_Drive)->Arg(1)->Arg(30)->Arg(100);
 
 void BM_Equaliser(benchmark::State& state)
 {
-    VM_Equaliser eq;
+    vm::VM_Equaliser eq;
     eq.prepare(kRate);
     eq.setLow(100, -5);
     eq.setMid(1000, 1);
@@ -117,7 +117,7 @@ BENCHMARK(BM_Equaliser);
 
 void BM_Gate(benchmark::State& state)
 {
-    VM_Gate gate;
+    vm::VM_Gate gate;
     gate.prepare(kRate);
     gate.setRates(3.0, 1.5);
     gate.setThreshold(0.6);
@@ -138,7 +138,7 @@ BENCHMARK(BM_Gate);
 
 void BM_Delay(benchmark::State& state)
 {
-    static VM_Delay delay; // 192 kB of buffer: keep it off the stack
+    static vm::VM_Delay delay; // 192 kB of buffer: keep it off the stack
     delay.prepare(kRate);
     delay.setTempo(110, 2);
     delay.setFeedback(40);

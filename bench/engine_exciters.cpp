@@ -13,7 +13,7 @@ constexpr int kBlock = 512;
 // Seven polyphonic sawtooth voices sounding (a chord), with vibrato on one.
 void BM_SawtoothSevenVoices(benchmark::State& state)
 {
-    VM_SBowInst saw;
+    vm::VM_SBowInst saw;
     saw.prepare(kRate);
     saw.setPoly(true);
     saw.setModWheel(0.7);
@@ -31,7 +31,7 @@ BENCHMARK(BM_SawtoothSevenVoices);
 // One mono voice, for comparison.
 void BM_SawtoothMono(benchmark::State& state)
 {
-    VM_SBowInst saw;
+    vm::VM_SBowInst saw;
     saw.prepare(kRate);
     saw.setModWheel(0.7);
     saw.setTimes(0.04, 0.0, 0.2, 0.02);
@@ -46,13 +46,13 @@ BENCHMARK(BM_SawtoothMono);
 // All thirty strikers held at the fastest rate.
 void BM_StrikersAllHeld(benchmark::State& state)
 {
-    VM_StrikerInst strikers;
+    vm::VM_StrikerInst strikers;
     strikers.prepare(kRate);
     strikers.setStrikeRate(55.0);
     strikers.setRandomDepth(1.0);
     for (int note = 36; note <= 65; ++note)
         strikers.noteOn(note, 1, 0.7);
-    double groups[VM_StrikerInst::kNumBars];
+    double groups[vm::VM_StrikerInst::kNumBars];
     for (auto _ : state)
         for (int n = 0; n < kBlock; ++n)
         {

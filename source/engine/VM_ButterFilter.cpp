@@ -1,5 +1,7 @@
 #include "VM_ButterFilter.h"
 
+namespace vm
+{
 namespace
 {
 constexpr double kGain = 2.229190766075972e-07;
@@ -52,3 +54,4 @@ float VM_ButterFilter::update(float xin) noexcept
     h.push(x, y);
     return static_cast<float>(y);
 }
+} // namespace vm

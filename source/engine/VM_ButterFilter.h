@@ -6,6 +6,8 @@
 
 #include "VM_LowPass2D.h"
 
+namespace vm
+{
 class VM_ButterFilter
 {
 public:
@@ -22,5 +24,6 @@ public:
     double a[17] = {}; // a[0] = 1 is implied
 
 private:
-    vm::History16 h;
+    History16 h;
 };
+} // namespace vm

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vm
+{
 void VM_Delay::prepare(double engineRate) noexcept
 {
     rate = engineRate;
     // Allpass coefficient; averaged with its input the allpass is a first-order
     // low-pass with G = tan(2 pi 1000 / rate).
-    const double G = std::tan(2000.0 * vm::kPi / rate);
+    const double G = std::tan(2000.0 * kPi / rate);
     toneCoeff = (G - 1.0) / (G + 1.0);
     reset();
 }
@@ -73,3 +75,4 @@ double VM_Delay::process(double x) noexcept
 
     return x + y;
 }
+} // namespace vm

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vm
+{
 class VM_Delay
 {
 public:
@@ -35,3 +37,4 @@ public:
 private:
     double rate = 44100.0;
 };
+} // namespace vm

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vm
+{
 namespace
 {
 // sinh and cosh of v/Vt with the argument held within +-700, where they are
@@ -40,3 +42,4 @@ double VM_Diode::process(double x, double g) noexcept
     v = vn;
     return v;
 }
+} // namespace vm

@@ -5,6 +5,8 @@
 // integrated with a two-stage semi-implicit step. The drive stage runs it at
 // twice the engine rate.
 
+namespace vm
+{
 class VM_Diode
 {
 public:
@@ -26,3 +28,4 @@ public:
     static constexpr double M = 5.874125874125875;    // L / Vt, small-signal limit of L sinh(v/Vt)/v
     static constexpr double Vt = 0.026;               // thermal voltage
 };
+} // namespace vm

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vm
+{
 void VM_Drive::clear() noexcept
 {
     diode.reset();
@@ -66,3 +68,4 @@ double VM_Drive::process(double x, double m) noexcept
     }
     return out;
 }
+} // namespace vm

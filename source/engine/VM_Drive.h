@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace vm
+{
 class VM_Drive
 {
 public:
@@ -30,3 +32,4 @@ public:
     uint8_t active = 0, cleared = 1;
     static constexpr double kDcCoeff = 0.995;
 };
+} // namespace vm

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vm
+{
 namespace
 {
 constexpr double kSqrt2 = 1.4142135623730951;
@@ -47,7 +49,7 @@ void VM_ShelfFilter::setHighShelf(double W, double V) noexcept
 void VM_PeakFilter::set(double frequency, double gainDb, double timeStep) noexcept
 {
     const double G = std::pow(10.0, gainDb / 20.0);
-    D = -std::cos(vm::kTwoPi * frequency * timeStep);
+    D = -std::cos(kTwoPi * frequency * timeStep);
     K = gainDb > 0.0 ? -0.9099299881777375 : (0.04715880287748047 - G) / (G + 0.04715880287748047);
     halfGm1 = 0.5 * (G - 1.0);
 }
@@ -70,7 +72,7 @@ void VM_Equaliser::reset() noexcept
 
 void VM_Equaliser::setLow(double frequency, double gainDb) noexcept
 {
-    low.setLowShelf(std::tan(vm::kPi * safeFrequency(frequency, k) * k), VM_ShelfFilter::shelfV(safeGain(gainDb)));
+    low.setLowShelf(std::tan(kPi * safeFrequency(frequency, k) * k), VM_ShelfFilter::shelfV(safeGain(gainDb)));
 }
 
 void VM_Equaliser::setMid(double frequency, double gainDb) noexcept
@@ -80,5 +82,6 @@ void VM_Equaliser::setMid(double frequency, double gainDb) noexcept
 
 void VM_Equaliser::setHigh(double frequency, double gainDb) noexcept
 {
-    high.setHighShelf(std::tan(vm::kPi * safeFrequency(frequency, k) * k), VM_ShelfFilter::shelfV(safeGain(gainDb)));
+    high.setHighShelf(std::tan(kPi * safeFrequency(frequency, k) * k), VM_ShelfFilter::shelfV(safeGain(gainDb)));
 }
+} // namespace vm

@@ -1,6 +1,8 @@
 #pragma once
 // Three-band equaliser: low shelf, peaking section, high shelf.
 
+namespace vm
+{
 // Second-order shelving biquad in normalised direct form I,
 //     y = n (b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2).
 // Also used for the VCF's wah tilt and the output shelf.
@@ -70,3 +72,4 @@ public:
     VM_PeakFilter mid;
     double k = 1.0 / 44100.0;
 };
+} // namespace vm

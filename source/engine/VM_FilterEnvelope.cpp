@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vm
+{
 namespace
 {
 inline double finiteOr(double v, double fallback) noexcept { return std::isfinite(v) ? v : fallback; }
@@ -16,3 +18,4 @@ void VM_FilterEnvelope::noteOn(double a, double d, double s, double r) noexcept
     releaseParam = finiteOr(r, 0.0);
     trigger(k, attackParam, decayParam, sustainParam, releaseParam);
 }
+} // namespace vm

@@ -3,6 +3,8 @@
 
 #include "VM_LinearEnvelope.h"
 
+namespace vm
+{
 class VM_FilterEnvelope : public VM_LinearEnvelope
 {
 public:
@@ -22,3 +24,4 @@ public:
     double attackParam = 0.1, decayParam = 1.0, sustainParam = 1.0, releaseParam = 0.2;
     double k = 1.0 / 44100.0;
 };
+} // namespace vm

@@ -6,19 +6,21 @@
 #include <cmath>
 #include <limits>
 
+namespace vm
+{
 namespace
 {
 inline double wrapPhase(double p) noexcept
 {
     if (!std::isfinite(p))
         return 0.0;
-    p = std::fmod(p, vm::kTwoPi);
-    return p < 0.0 ? p + vm::kTwoPi : p;
+    p = std::fmod(p, kTwoPi);
+    return p < 0.0 ? p + kTwoPi : p;
 }
 // Increments stay within one cycle per sample.
 inline double safeIncrement(double inc) noexcept
 {
-    return std::isfinite(inc) ? std::clamp(inc, 0.0, vm::kTwoPi) : 0.0;
+    return std::isfinite(inc) ? std::clamp(inc, 0.0, kTwoPi) : 0.0;
 }
 } // namespace
 
@@ -35,12 +37,12 @@ void VM_Gate::reset(double lfo2Phase) noexcept
     alignPhases(lfo2Phase);
 }
 
-double VM_Gate::phaseFromDegrees(double degrees) noexcept { return degrees * (1.0 / 360.0) * vm::kTwoPi; }
+double VM_Gate::phaseFromDegrees(double degrees) noexcept { return degrees * (1.0 / 360.0) * kTwoPi; }
 
 void VM_Gate::setRates(double f1, double ratio) noexcept
 {
-    inc1 = safeIncrement(vm::kTwoPi * k * f1);
-    inc2 = safeIncrement(vm::kTwoPi * k * (ratio * f1));
+    inc1 = safeIncrement(kTwoPi * k * f1);
+    inc2 = safeIncrement(kTwoPi * k * (ratio * f1));
 }
 
 void VM_Gate::setThreshold(double t) noexcept
@@ -75,12 +77,12 @@ double VM_Gate::process(double x, double depthPercent, bool lfo2On, bool addLfos
 
     const double s1 = std::sin(phase1);
     phase1 += inc1;
-    if (phase1 > vm::kTwoPi)
-        phase1 -= vm::kTwoPi;
+    if (phase1 > kTwoPi)
+        phase1 -= kTwoPi;
     const double s2 = std::sin(phase2);
     phase2 += inc2;
-    if (phase2 > vm::kTwoPi)
-        phase2 -= vm::kTwoPi;
+    if (phase2 > kTwoPi)
+        phase2 -= kTwoPi;
 
     double v;
     if (lfo2On)
@@ -116,3 +118,4 @@ double VM_Gate::process(double x, double depthPercent, bool lfo2On, bool addLfos
     depth = std::isfinite(depth) ? std::clamp(depth, 0.0, 1.0) : 0.0;
     return x * (depth * g + (1.0 - depth));
 }
+} // namespace vm

@@ -7,6 +7,8 @@
 #include <limits>
 #include <cstdint>
 
+namespace vm
+{
 class VM_Gate
 {
 public:
@@ -45,3 +47,4 @@ private:
     std::atomic<double> pendingPhase2 {std::numeric_limits<double>::quiet_NaN()};
     static_assert(std::atomic<double>::is_always_lock_free, "phase request must be lock-free");
 };
+} // namespace vm

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace vm
+{
 class VM_LinearEnvelope
 {
 public:
@@ -86,3 +88,4 @@ public:
     double attackInc = 0.0, decayInc = 0.0, releaseDec = 0.0, releaseDuration = kMinTime;
     uint8_t attacking = 0, decaying = 0, releasing = 0;
 };
+} // namespace vm

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vm
+{
 namespace
 {
 // C(16, k) for k = 0..16.
@@ -33,3 +35,4 @@ double VM_LowPass2D::update(double x) noexcept
     h.push(x, y);
     return std::fabs(y) <= 1e-6 ? 0.0 : y;
 }
+} // namespace vm

@@ -27,7 +27,6 @@ struct History16
         y[i] = y[i + 16] = yn;
     }
 };
-} // namespace vm
 
 class VM_LowPass2D
 {
@@ -51,5 +50,6 @@ public:
                                         7.64925129563502e-06,  1.54896336661535e-08};
 
 private:
-    vm::History16 h;
+    History16 h;
 };
+} // namespace vm

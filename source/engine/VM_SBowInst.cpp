@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vm
+{
 namespace
 {
 inline double finiteOr(double v, double fallback) noexcept { return std::isfinite(v) ? v : fallback; }
@@ -24,8 +26,8 @@ inline void approach(double& v, double target) noexcept
 void VM_SBow::prepare(double timeStep) noexcept
 {
     k = timeStep;
-    twoPiK = vm::kTwoPi * k;
-    theta = vm::kTwoPi * kVibratoRate * k;
+    twoPiK = kTwoPi * k;
+    theta = kTwoPi * kVibratoRate * k;
     silence();
 }
 
@@ -118,15 +120,15 @@ double VM_SBow::next() noexcept
             // chaotic logistic map.
             const double r = vx * (1.0 - vx);
             vx = 3.99999 * r;
-            theta = 2.0 * k * vm::kPi * kVibratoRate * (0.965 + 0.2799993 * r);
+            theta = 2.0 * k * kPi * kVibratoRate * (0.965 + 0.2799993 * r);
             restartVibrato();
         }
         currentFreq = targetFreq * (1.0 + 0.024 * vibratoDepth * vy);
     }
 
     phase += currentFreq * twoPiK;
-    if (phase > vm::kTwoPi)
-        phase -= vm::kTwoPi;
+    if (phase > kTwoPi)
+        phase -= kTwoPi;
 
     if (level < 1e-5)
     {
@@ -373,3 +375,4 @@ double VM_SBowInst::next() noexcept
         x = voices[0].next() * gain[0];
     return 0.5 * x;
 }
+} // namespace vm

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace vm
+{
 class VM_SBow
 {
 public:
@@ -103,3 +105,4 @@ public:
 private:
     double k = 1.0 / 44100.0;
 };
+} // namespace vm

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vm
+{
 namespace
 {
 inline double finiteOr(double v, double fallback) noexcept { return std::isfinite(v) ? v : fallback; }
@@ -30,11 +32,11 @@ void VM_MultiStriker::armPulse(double velocity) noexcept
     // samples even though the product rounds to 239.99999...).
     pulseLength = std::max<int32_t>(1, static_cast<int32_t>(std::floor(duration * rate + 1e-6)));
     pulseCount = 0;
-    const double w = (halfCosine ? vm::kPi : vm::kTwoPi) / pulseLength;
+    const double w = (halfCosine ? kPi : kTwoPi) / pulseLength;
     twoCosW = 2.0 * std::cos(w);
     y = 0.0;
-    y1 = std::sin(0.5 * vm::kPi - w);
-    y2 = std::sin(0.5 * vm::kPi - 2.0 * w);
+    y1 = std::sin(0.5 * kPi - w);
+    y2 = std::sin(0.5 * kPi - 2.0 * w);
     pulseActive = 1;
 }
 
@@ -172,3 +174,4 @@ void VM_StrikerInst::next(double out[kNumBars]) noexcept
         out[g] = sum;
     }
 }
+} // namespace vm

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vm
+{
 class VM_MultiStriker
 {
 public:
@@ -91,3 +93,4 @@ public:
 private:
     double rate = 44100.0;
 };
+} // namespace vm

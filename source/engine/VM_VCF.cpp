@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vm
+{
 void VM_VCF::prepare(double engineRate) noexcept
 {
     k = 1.0 / engineRate;
@@ -52,12 +54,12 @@ double VM_VCF::process(double x) noexcept
     const double fe = envelopeOn ? e * (cutoff - 200.0) + 200.0 : cutoff;
 
     if (wahOn)
-        wah.setLowShelf(std::tan(vm::kPi * fe * k), 0.31622776601683794); // 20 dB down below fe
+        wah.setLowShelf(std::tan(kPi * fe * k), 0.31622776601683794); // 20 dB down below fe
 
     // dy_i/dt = -w g_i with g1 = tanh(z + 4R y4) + y1, g_i = y_i - y_(i-1);
     // trapezoidal residuals r_i = (y_i - y_i,prev) + h (g_i + g_i,prev).
     // h = k w / 2 with w = 2 pi fe, evaluated in exactly that order.
-    const double w = vm::kTwoPi * fe;
+    const double w = kTwoPi * fe;
     const double h = k * w / 2.0;
     const double z = 1.2 * x;
 
@@ -138,3 +140,4 @@ double VM_VCF::process(double x) noexcept
     }
     return 1.3 * d;
 }
+} // namespace vm

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace vm
+{
 class VM_VCF
 {
 public:
@@ -51,3 +53,4 @@ private:
     double dcIn = 0.0, dcOut = 0.0;
     static constexpr double kDcCoeff = 0.993;
 };
+} // namespace vm

@@ -186,7 +186,7 @@ void QuorvaneAudioProcessor::syncUp()
     delayLine.setLevel (param (ppDelayLevel));
 
     // 12. Gate LFOs restart: LFO 2 at its phase offset.
-    gate.alignPhases (VM_Gate::phaseFromDegrees (param (ppGatePhase)));
+    gate.alignPhases (vm::VM_Gate::phaseFromDegrees (param (ppGatePhase)));
 
     // 13. MPE.
     mpeMode = mpe;
@@ -234,7 +234,7 @@ void QuorvaneAudioProcessor::reset()
         shelf.reset();
     vcf.reset();
     driveStage.clear();
-    gate.reset (VM_Gate::phaseFromDegrees (param (ppGatePhase)));
+    gate.reset (vm::VM_Gate::phaseFromDegrees (param (ppGatePhase)));
     delayLine.reset();
     limiter.reset();
     for (auto& f : outputInterpolator)

@@ -48,7 +48,7 @@ TEST(Equaliser, MeasuredResponseMatchesTheSettings)
         {
             SCOPED_TRACE(testing::Message() << rate << " Hz, band " << c.band << " " << c.freq << " Hz "
                                             << c.gainDb << " dB, probe " << c.probe);
-            VM_Equaliser eq;
+            vm::VM_Equaliser eq;
             eq.prepare(rate);
             if (c.band == Low)
                 eq.setLow(c.freq, c.gainDb);
@@ -65,7 +65,7 @@ TEST(Equaliser, MeasuredResponseMatchesTheSettings)
 // At 0 dB every band passes the signal unchanged; nonsense settings stay finite.
 TEST(Equaliser, FlatAtZeroGainAndSafeWithNonsense)
 {
-    VM_Equaliser eq;
+    vm::VM_Equaliser eq;
     eq.prepare(44100.0);
     eq.setLow(100, 0);
     eq.setMid(1000, 0);
@@ -86,9 +86,9 @@ TEST(Equaliser, FlatAtZeroGainAndSafeWithNonsense)
 //==============================================================================
 // VCF
 
-VM_VCF makeVcf(double rate, double cutoff, double resonance)
+vm::VM_VCF makeVcf(double rate, double cutoff, double resonance)
 {
-    VM_VCF f;
+    vm::VM_VCF f;
     f.prepare(rate);
     f.setCutoff(cutoff);
     f.setResonance(resonance);
@@ -98,7 +98,7 @@ VM_VCF makeVcf(double rate, double cutoff, double resonance)
 
 double vcfGain(double rate, double cutoff, double resonance, double f)
 {
-    VM_VCF v = makeVcf(rate, cutoff, resonance);
+    vm::VM_VCF v = makeVcf(rate, cutoff, resonance);
     return sineGain([&](double x) { return v.process(x); }, f, rate, 8000, 16000, 0.01);
 }
 
@@ -131,12 +131,12 @@ TEST(VCF, ResonatesNearItsCutoff)
 // 200 Hz, sample for sample the same as a filter set to 200 Hz.
 TEST(VCF, ZeroEnvelopeRunsAt200Hz)
 {
-    VM_VCF withEnv;
+    vm::VM_VCF withEnv;
     withEnv.prepare(44100.0);
     withEnv.setCutoff(5000.0);
     withEnv.setResonance(50.0);
     withEnv.setEnvelopeOn(true);
-    VM_VCF fixed = makeVcf(44100.0, 200.0, 50.0);
+    vm::VM_VCF fixed = makeVcf(44100.0, 200.0, 50.0);
     for (int n = 0; n < 5000; ++n)
     {
         const double x = 0.5 * std::sin(0.05 * n) + 0.2 * std::sin(0.31 * n);
@@ -148,7 +148,7 @@ TEST(VCF, ZeroEnvelopeRunsAt200Hz)
 // level it has to 0 over the release time; times below 10 ms count as 10 ms.
 TEST(VCF, FilterEnvelopeTimes)
 {
-    VM_FilterEnvelope e;
+    vm::VM_FilterEnvelope e;
     e.prepare(48000.0);
     e.noteOn(0.1, 0.5, 0.25, 0.2);
     for (int n = 0; n < 2400; ++n)
@@ -178,7 +178,7 @@ TEST(VCF, FilterEnvelopeTimes)
 // The cutoff glides towards a new target by 0.02 % per sample.
 TEST(VCF, CutoffGlidesExponentially)
 {
-    VM_VCF v = makeVcf(44100.0, 1000.0, 10.0);
+    vm::VM_VCF v = makeVcf(44100.0, 1000.0, 10.0);
     v.setCutoff(2000.0);
     const int steps = static_cast<int>(std::ceil(std::log(2.0) / std::log(1.0002)));
     for (int n = 0; n < steps - 10; ++n)
@@ -355,7 +355,7 @@ TEST(VCF, SampleForSampleAsDefined)
         for (bool wah : {false, true})
         {
             SCOPED_TRACE(testing::Message() << rate << " Hz, wah " << wah);
-            VM_VCF v;
+            vm::VM_VCF v;
             v.prepare(rate);
             v.setCutoff(3170.0);
             v.setResonance(83.0);
@@ -392,7 +392,7 @@ TEST(VCF, SampleForSampleAsDefined)
 // released while rising it falls from where it is over the release time.
 TEST(VCF, FilterEnvelopeReleaseAtLevelZero)
 {
-    VM_FilterEnvelope e;
+    vm::VM_FilterEnvelope e;
     e.prepare(44100.0);
     e.noteOn(0.2, 0.5, 0.5, 0.3);
     e.noteOff(); // before the first step: the level is still 0
@@ -427,7 +427,7 @@ TEST(VCF, BoundedIterationAndFiniteOutput)
 {
     for (bool wah : {false, true})
     {
-        VM_VCF v = makeVcf(48000.0, 7000.0, 100.0);
+        vm::VM_VCF v = makeVcf(48000.0, 7000.0, 100.0);
         v.setWahOn(wah);
         int worst = 0;
         for (int n = 0; n < 4000; ++n)
@@ -437,7 +437,7 @@ TEST(VCF, BoundedIterationAndFiniteOutput)
             ASSERT_TRUE(std::isfinite(y)) << n;
             worst = std::max(worst, v.lastIterations);
         }
-        EXPECT_LE(worst, VM_VCF::kMaxIterations);
+        EXPECT_LE(worst, vm::VM_VCF::kMaxIterations);
         EXPECT_GE(worst, 2);
         EXPECT_NE(v.process(0.3), 0.0); // still running after the NaN
     }
@@ -450,8 +450,8 @@ TEST(VCF, BoundedIterationAndFiniteOutput)
 // diode on both sub-samples, decimation and DC blocker.
 struct ReferenceDrive
 {
-    VM_LowPass2D up, down;
-    VM_Diode diode;
+    vm::VM_LowPass2D up, down;
+    vm::VM_Diode diode;
     double dIn = 0.0, dOut = 0.0;
     ReferenceDrive() { diode.prepare(44100.0); }
     double wet(double x, double m)
@@ -481,7 +481,7 @@ TEST(Drive, ThreeRegions)
                          Case {52.0, 1.5, 0.0}, Case {100.0, 1.5, 0.0}})
     {
         SCOPED_TRACE(c.m);
-        VM_Drive drive;
+        vm::VM_Drive drive;
         drive.prepare(44100.0);
         ReferenceDrive ref;
         for (int n = 0; n < 3000; ++n)
@@ -491,7 +491,7 @@ TEST(Drive, ThreeRegions)
             ASSERT_NEAR(drive.process(x, c.m), expected, 1e-6 * (1.0 + std::fabs(expected))) << n;
         }
     }
-    VM_Drive bypass;
+    vm::VM_Drive bypass;
     bypass.prepare(44100.0);
     for (double m : {0.0, 0.99, std::nan("")})
         for (double x : {0.3, -1e-7, 5.0})
@@ -502,7 +502,7 @@ TEST(Drive, ThreeRegions)
 // it after the signal has died away and the stage outputs exact zeros.
 TEST(Drive, SilenceWatchClearsTheStage)
 {
-    VM_Drive drive;
+    vm::VM_Drive drive;
     drive.prepare(48000.0);
     EXPECT_EQ(drive.process(5e-5, 10.0), 0.0);
     EXPECT_EQ(drive.active, 0);
@@ -530,7 +530,7 @@ TEST(Drive, SilenceWatchClearsTheStage)
 // samples; below it the gate closes as fast, down to 1 - depth.
 TEST(Gate, OpensAndClosesIn10000Samples)
 {
-    VM_Gate gate;
+    vm::VM_Gate gate;
     gate.prepare(44100.0);
     gate.setRates(0.0, 1.0);
     gate.setThreshold(0.5);
@@ -566,7 +566,7 @@ TEST(Gate, DetectorCombinesTheLfos)
     for (const Case c : {Case {false, false, 0.9, true}, Case {true, false, 0.6, false}, Case {true, false, 0.4, true},
                          Case {true, true, 0.7, true}, Case {true, true, 0.8, false}})
     {
-        VM_Gate gate;
+        vm::VM_Gate gate;
         gate.prepare(44100.0);
         gate.setRates(0.0, 0.0);
         gate.setThreshold(c.threshold);
@@ -587,7 +587,7 @@ TEST(Gate, DepthScalesTheSignalExactly)
     for (int i = 0; i <= 700; ++i)
     {
         const double depth = static_cast<float>(30.0 + 0.1 * i);
-        VM_Gate gate;
+        vm::VM_Gate gate;
         gate.prepare(44100.0);
         gate.setRates(0.0, 0.0);
         gate.setThreshold(0.5);
@@ -607,12 +607,12 @@ TEST(Gate, DepthScalesTheSignalExactly)
 // takes the request at its next sample.
 TEST(Gate, PhaseAlignmentRequestFromAnotherThread)
 {
-    VM_Gate gate;
+    vm::VM_Gate gate;
     gate.prepare(48000.0);
     gate.setRates(3.0, 0.5);
     for (int n = 0; n < 1000; ++n)
         gate.process(1.0, 100.0, true, false);
-    std::thread editor([&] { gate.requestPhaseAlignment(VM_Gate::phaseFromDegrees(90.0)); });
+    std::thread editor([&] { gate.requestPhaseAlignment(vm::VM_Gate::phaseFromDegrees(90.0)); });
     editor.join();
     gate.process(1.0, 100.0, true, false);
     EXPECT_DOUBLE_EQ(gate.phase1, gate.inc1);
@@ -653,7 +653,7 @@ TEST(Delay, LengthFromTempoAndNote)
                          Case {44100, 120, nan, 22050.0f}, Case {44100, 120, -3, 22050.0f}, Case {44100, 120, 9, 5512.5f},
                          Case {44100, 120, inf, 22050.0f}, Case {44100, nan, 2, 22050.0f}, Case {44100, -inf, 1, 44100.0f}, Case {44100, 1e30, 1, 0.0f}})
     {
-        VM_Delay d;
+        vm::VM_Delay d;
         d.prepare(c.rate);
         d.setTempo(c.bpm, c.note);
         EXPECT_NEAR(d.length, c.samples, 1e-3) << c.bpm << " bpm, note " << c.note;
@@ -668,12 +668,12 @@ TEST(Delay, LengthFromTempoAndNote)
 // feedback.
 TEST(Delay, ImpulseReturnsAfterTheLength)
 {
-    VM_Delay d;
+    vm::VM_Delay d;
     d.prepare(44100.0);
     d.writeIndex = 1234;
     d.setTempo(120, 1);
     EXPECT_EQ(d.length, 22050.0f);
-    EXPECT_EQ(d.readPos, static_cast<float>(1234 - 22050 + VM_Delay::kSize));
+    EXPECT_EQ(d.readPos, static_cast<float>(1234 - 22050 + vm::VM_Delay::kSize));
     d.setFeedback(40);
     d.setLevel(50);
     std::vector<double> wet;
@@ -696,32 +696,32 @@ TEST(Delay, ImpulseReturnsAfterTheLength)
 // of an ideal ring buffer.
 TEST(Delay, WrapAtTheBufferEndMatchesAnIdealRing)
 {
-    VM_Delay d;
+    vm::VM_Delay d;
     d.prepare(44100.0);
     d.setTempo(120, 1); // 22050 samples, whole
     d.setFeedback(80);
     d.setLevel(100);
 
-    std::vector<float> ring(VM_Delay::kSize, 0.0f);
+    std::vector<float> ring(vm::VM_Delay::kSize, 0.0f);
     int w = 0;
     double s = 0.0;
     const double c = d.toneCoeff;
     float maxPos = 0.0f;
-    for (int n = 0; n < 3 * VM_Delay::kSize; ++n)
+    for (int n = 0; n < 3 * vm::VM_Delay::kSize; ++n)
     {
         const double x = std::sin(0.013 * n) * (n % 7 == 0 ? 1.0 : 0.2);
         maxPos = std::max(maxPos, d.readPos);
         const double got = d.process(x);
 
-        const float wv = ring[static_cast<size_t>((w - 22050 - 1 + 2 * VM_Delay::kSize) % VM_Delay::kSize)];
+        const float wv = ring[static_cast<size_t>((w - 22050 - 1 + 2 * vm::VM_Delay::kSize) % vm::VM_Delay::kSize)];
         const double q = wv - c * s;
         const double y = 0.5 * (wv + s + c * q);
         s = q;
         ring[static_cast<size_t>(w)] = static_cast<float>(d.feedback * y + d.level * x);
-        w = (w + 1) % VM_Delay::kSize;
+        w = (w + 1) % vm::VM_Delay::kSize;
         ASSERT_EQ(got, x + y) << n;
     }
-    EXPECT_EQ(maxPos, static_cast<float>(VM_Delay::kSize));
+    EXPECT_EQ(maxPos, static_cast<float>(vm::VM_Delay::kSize));
 }
 
 // Nonsense settings and inputs reach neither NaN nor an index outside the
@@ -730,12 +730,12 @@ TEST(Effects, NonsenseInputsStayFinite)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    VM_Gate gate;
+    vm::VM_Gate gate;
     gate.prepare(44100.0);
     gate.setRates(nan, inf);
     gate.setThreshold(nan);
     gate.requestPhaseAlignment(inf);
-    static VM_Delay delay;
+    static vm::VM_Delay delay;
     delay.prepare(48000.0);
     delay.setTempo(inf, nan);
     delay.setFeedback(nan);
@@ -772,7 +772,7 @@ TEST(Golden, EffectStages)
     const double rate = 44100.0;
     const auto x = testSignal(8000, rate);
 
-    VM_Equaliser eq;
+    vm::VM_Equaliser eq;
     eq.prepare(rate);
     eq.setLow(100, -5);
     eq.setMid(1000, 1);
@@ -787,7 +787,7 @@ TEST(Golden, EffectStages)
                           {7999, -0.062625295279993123}},
                          "equaliser");
 
-    VM_VCF vcf;
+    vm::VM_VCF vcf;
     vcf.prepare(rate);
     vcf.setCutoff(3000);
     vcf.setResonance(70);
@@ -808,7 +808,7 @@ TEST(Golden, EffectStages)
                           {7999, 0.50209023748729475}},
                          "vcf");
 
-    VM_VCF wah = makeVcf(rate, 1200, 40);
+    vm::VM_VCF wah = makeVcf(rate, 1200, 40);
     wah.setWahOn(true);
     std::vector<double> wv;
     for (double v : x)
@@ -820,7 +820,7 @@ TEST(Golden, EffectStages)
                           {7999, 0.21816737691827826}},
                          "wah");
 
-    VM_Drive drive;
+    vm::VM_Drive drive;
     drive.prepare(rate);
     std::vector<double> dr;
     for (int n = 0; n < 8000; ++n)
@@ -833,11 +833,11 @@ TEST(Golden, EffectStages)
                           {7999, -0.415149986743927}},
                          "drive");
 
-    VM_Gate gate;
+    vm::VM_Gate gate;
     gate.prepare(rate);
     gate.setRates(3.0, 1.5);
     gate.setThreshold(0.6);
-    gate.alignPhases(VM_Gate::phaseFromDegrees(45.0));
+    gate.alignPhases(vm::VM_Gate::phaseFromDegrees(45.0));
     std::vector<double> g;
     for (double v : x)
         g.push_back(gate.process(v, 80.0, true, false));
@@ -847,7 +847,7 @@ TEST(Golden, EffectStages)
                           {7999, -0.12821097799749612}},
                          "gate");
 
-    VM_Delay delay;
+    vm::VM_Delay delay;
     delay.prepare(rate);
     delay.setTempo(137.0, 3); // 146 ms, fractional length
     delay.setFeedback(60);

@@ -13,7 +13,7 @@ namespace
 //==============================================================================
 // Strikers
 
-std::vector<double> renderStriker(VM_MultiStriker& s, int n)
+std::vector<double> renderStriker(vm::VM_MultiStriker& s, int n)
 {
     std::vector<double> out(static_cast<size_t>(n));
     for (auto& v : out)
@@ -46,7 +46,7 @@ TEST(Striker, PulseLengthAndAmplitudeFollowVelocity)
                          Case {48000, 0.0, 240, 0.02}, Case {44100, 1.5, 22, 1.9 * 1.5 + 0.02}})
     {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, velocity " << c.velocity);
-        VM_MultiStriker s;
+        vm::VM_MultiStriker s;
         s.prepare(c.rate);
         s.strike(c.velocity);
         EXPECT_EQ(s.pulseLength, c.length);
@@ -74,7 +74,7 @@ TEST(Striker, RepeatIntervalWithAndWithoutJitter)
     for (double depth : {0.0, 1.0, 0.5})
     {
         SCOPED_TRACE(depth);
-        VM_StrikerInst inst;
+        vm::VM_StrikerInst inst;
         inst.prepare(44100.0);
         inst.setStrikeRate(10.0); // 4410 samples
         inst.setRandomDepth(depth);
@@ -103,7 +103,7 @@ TEST(Striker, RepeatIntervalWithAndWithoutJitter)
 // first repeat comes period + that jitter samples later.
 TEST(Striker, PrepareKeepsTheJitterAndLogisticState)
 {
-    VM_StrikerInst inst;
+    vm::VM_StrikerInst inst;
     inst.prepare(44100.0);
     inst.setStrikeRate(10.0); // 4410 samples
     inst.setRandomDepth(1.0);
@@ -114,7 +114,7 @@ TEST(Striker, PrepareKeepsTheJitterAndLogisticState)
     ASSERT_NE(jitter, 0);
 
     inst.prepare(44100.0);
-    const VM_MultiStriker& s = inst.strikers[0];
+    const vm::VM_MultiStriker& s = inst.strikers[0];
     EXPECT_EQ(s.on, 0);
     EXPECT_EQ(s.period, 44100);
     EXPECT_EQ(s.strikeInterval, 44100);
@@ -133,11 +133,11 @@ TEST(Striker, PrepareKeepsTheJitterAndLogisticState)
 // its next strike would have been due and stays silent.
 TEST(Striker, StopsAfterReleaseAtTheNextDueStrike)
 {
-    VM_StrikerInst inst;
+    vm::VM_StrikerInst inst;
     inst.prepare(44100.0);
     inst.setStrikeInterval(1000);
     inst.noteOn(40, 1, 0.0); // 220-sample pulse
-    VM_MultiStriker reference = inst.strikers[4];
+    vm::VM_MultiStriker reference = inst.strikers[4];
 
     std::vector<double> out;
     for (int n = 0; n < 3000; ++n)
@@ -159,7 +159,7 @@ TEST(Striker, StopsAfterReleaseAtTheNextDueStrike)
 // MPE mode a striker remembers its channel until its note-off.
 TEST(Striker, NotesMapOntoBarsAndChannels)
 {
-    VM_StrikerInst inst;
+    vm::VM_StrikerInst inst;
     inst.prepare(48000.0);
     inst.mpe = 1;
     for (int note : {35, 66, 0, 127})
@@ -169,7 +169,7 @@ TEST(Striker, NotesMapOntoBarsAndChannels)
 
     for (int bar = 0; bar < 5; ++bar)
     {
-        VM_StrikerInst one;
+        vm::VM_StrikerInst one;
         one.prepare(48000.0);
         one.noteOn(36 + 6 * bar + 5, 1, 1.0);
         double g[5] = {};
@@ -197,7 +197,7 @@ TEST(Striker, StrikeRateToInterval)
     for (const Case c : {Case {44100, 55, 801}, Case {44100, 1, 44100}, Case {44100, 100, 801}, Case {44100, 0.2, 44100},
                          Case {48000, 7, 6857}, Case {44100, std::nan(""), 44100}})
     {
-        VM_StrikerInst inst;
+        vm::VM_StrikerInst inst;
         inst.prepare(c.rate);
         inst.setStrikeRate(c.strikes);
         for (const auto& s : inst.strikers)
@@ -210,7 +210,7 @@ TEST(Striker, StrikeRateToInterval)
 
 struct SawSetup
 {
-    VM_SBowInst inst;
+    vm::VM_SBowInst inst;
     explicit SawSetup(bool poly = false, double attack = 0.01, double decay = 0.0, double release = 0.2,
                       double porta = 0.0, double rate = 44100.0)
     {
@@ -266,7 +266,7 @@ TEST(Sawtooth, EnvelopeTimes)
         SCOPED_TRACE(testing::Message() << c.attack << " " << c.decay << " " << c.release);
         SawSetup s(false, c.attack, c.decay, c.release);
         s.noteOn(60);
-        const VM_SBow& v = s.inst.voices[0];
+        const vm::VM_SBow& v = s.inst.voices[0];
         const int attackSamples = static_cast<int>(std::max(c.attack, 0.01) * rate);
         int peakAt = -1, endAt = -1;
         for (int n = 0; n < 120000 && endAt < 0; ++n)
@@ -307,7 +307,7 @@ TEST(Sawtooth, ReleaseAtLevelZero)
 {
     SawSetup s(false, 0.05, 0.0, 0.2);
     s.noteOn(60);
-    const VM_SBow& v = s.inst.voices[0];
+    const vm::VM_SBow& v = s.inst.voices[0];
     EXPECT_EQ(v.envelope.level, 0.0);
     s.inst.noteOff(60, 1);
     EXPECT_EQ(v.envelope.level, 0.0);
@@ -330,7 +330,7 @@ TEST(Sawtooth, ReleaseAtLevelZero)
     SawSetup p(true);
     for (int note = 60; note < 67; ++note)
         p.noteOn(note);
-    VM_SBow& quiet = p.inst.voices[6]; // the highest note, at level 0 as yet
+    vm::VM_SBow& quiet = p.inst.voices[6]; // the highest note, at level 0 as yet
     ASSERT_EQ(quiet.envelope.level, 0.0);
     p.inst.currentVoice = 0;
     p.noteOn(70); // all seven active: voice 0 reused, voice 6 freed in advance
@@ -353,7 +353,7 @@ TEST(Sawtooth, MonoLegatoGlideAndJump)
         s.noteOn(60);
         s.render(2000);
         s.noteOn(72); // legato: 60 still held
-        const VM_SBow& v = s.inst.voices[0];
+        const vm::VM_SBow& v = s.inst.voices[0];
         if (porta > 0.0)
         {
             s.render(2205);
@@ -423,7 +423,7 @@ TEST(Sawtooth, ModWheelCapsToneByPitch)
         SawSetup s(true);
         s.noteOn(c.note);
         s.inst.setModWheel(c.wheel);
-        const VM_SBow& v = s.inst.voices[0];
+        const vm::VM_SBow& v = s.inst.voices[0];
         EXPECT_DOUBLE_EQ(v.toneTarget, c.tone) << c.note;
         EXPECT_DOUBLE_EQ(v.brightTarget, 0.5 + 0.4 * std::sqrt(c.tone)) << c.note;
         s.render(40000); // the current values follow at 3e-5 per sample
@@ -450,14 +450,14 @@ TEST(Exciters, NonsenseInputsStayFinite)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    VM_StrikerInst strikers;
+    vm::VM_StrikerInst strikers;
     strikers.prepare(44100.0);
     strikers.setStrikeRate(inf);
     strikers.setRandomDepth(nan);
     strikers.noteOn(40, 1, nan);
     strikers.noteOn(41, 1, inf);
     strikers.setStrengthOfSounding(-inf);
-    VM_SBowInst saw;
+    vm::VM_SBowInst saw;
     saw.prepare(48000.0);
     saw.setPoly(true);
     saw.setTimes(nan, inf, -1.0, nan);
@@ -479,7 +479,7 @@ TEST(Exciters, NonsenseInputsStayFinite)
 // Pinned renders: a held striker with jitter, and a sawtooth with vibrato.
 TEST(Golden, StrikerAndSawtooth)
 {
-    VM_StrikerInst inst;
+    vm::VM_StrikerInst inst;
     inst.prepare(44100.0);
     inst.setStrikeRate(20.0);
     inst.setRandomDepth(1.0);

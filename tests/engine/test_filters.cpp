@@ -24,15 +24,15 @@ struct AnyLowPass
 std::vector<AnyLowPass> lowPasses()
 {
     return {
-        {"VM_LowPass2D",
+        {"vm::VM_LowPass2D",
          [] {
-             auto f = std::make_shared<VM_LowPass2D>();
+             auto f = std::make_shared<vm::VM_LowPass2D>();
              return std::function<double(double)>([f](double x) { return f->update(x); });
          },
          0.25},
-        {"VM_ButterFilter",
+        {"vm::VM_ButterFilter",
          [] {
-             auto f = std::make_shared<VM_ButterFilter>();
+             auto f = std::make_shared<vm::VM_ButterFilter>();
              return std::function<double(double)>(
                  [f](double x) { return static_cast<double>(f->update(static_cast<float>(x))); });
          },
@@ -64,7 +64,7 @@ TEST(Butterworth16, UnitDcGainAndCutoffWhereDesigned)
 // reproduces a 1 kHz tone from a 48 kHz engine at 96 kHz with its level.
 TEST(Butterworth16, ZeroStuffedInterpolationKeepsLevel)
 {
-    VM_ButterFilter f;
+    vm::VM_ButterFilter f;
     const double w = 2.0 * fxtest::kPi * 1000.0 / 96000.0;
     double re = 0.0, im = 0.0;
     const int settle = 4000, measure = 48000;
@@ -85,7 +85,7 @@ TEST(Butterworth16, ZeroStuffedInterpolationKeepsLevel)
 // its exact history, so a signal that rises again comes back unharmed.
 TEST(LowPass2D, FlushesTinyOutputsToZero)
 {
-    VM_LowPass2D f;
+    vm::VM_LowPass2D f;
     // 0.7e-6 stays at or below 1e-6 including the step overshoot.
     for (int n = 0; n < 500; ++n)
         EXPECT_EQ(f.update(0.7e-6), 0.0) << n;
@@ -97,7 +97,7 @@ TEST(LowPass2D, FlushesTinyOutputsToZero)
         y = f.update(0.9e-6);
     EXPECT_EQ(y, 0.0);
 
-    VM_LowPass2D g;
+    vm::VM_LowPass2D g;
     g.update(1.0);
     double tail = 1.0;
     for (int n = 0; n < 400; ++n)
@@ -157,9 +157,9 @@ TEST(LowPass2D, SampleForSampleTheDirectForm)
 {
     double den[17] = {1.0};
     for (int j = 0; j < 8; ++j)
-        den[2 * j + 2] = VM_LowPass2D::aEven[j];
+        den[2 * j + 2] = vm::VM_LowPass2D::aEven[j];
     DirectForm16 ref(8.80046409745677e-05, den);
-    VM_LowPass2D f;
+    vm::VM_LowPass2D f;
     const auto s = driveLikeSignal(6000);
     int flushed = 0;
     for (size_t n = 0; n < s.size(); ++n)
@@ -196,7 +196,7 @@ TEST(ButterFilter, SampleForSampleTheDirectForm)
                             -0.0006558089855256322,
                             2.5216117861872e-05};
     DirectForm16 ref(2.229190766075972e-07, den);
-    VM_ButterFilter f;
+    vm::VM_ButterFilter f;
     const auto s = driveLikeSignal(6000);
     for (size_t n = 0; n < s.size(); ++n)
     {
@@ -213,14 +213,14 @@ double diodeEquilibrium(double u)
     for (int i = 0; i < 200; ++i)
     {
         const double v = 0.5 * (lo + hi);
-        (VM_Diode::c * (u - v) - VM_Diode::L * std::sinh(v / VM_Diode::Vt) > 0.0 ? lo : hi) = v;
+        (vm::VM_Diode::c * (u - v) - vm::VM_Diode::L * std::sinh(v / vm::VM_Diode::Vt) > 0.0 ? lo : hi) = v;
     }
     return 0.5 * (lo + hi);
 }
 
 TEST(Diode, ZeroInStaysExactlyZero)
 {
-    VM_Diode d;
+    vm::VM_Diode d;
     d.prepare(44100.0);
     for (int n = 0; n < 10; ++n)
         EXPECT_EQ(d.process(0.0, 0.8), 0.0);
@@ -230,7 +230,7 @@ TEST(Diode, ZeroInStaysExactlyZero)
 // diode current, about 0.325 V.
 TEST(Diode, SettlesOnTheCircuitEquilibrium)
 {
-    VM_Diode d;
+    vm::VM_Diode d;
     d.prepare(44100.0);
     double v = 0.0;
     for (int n = 0; n < 2000; ++n)
@@ -245,7 +245,7 @@ TEST(Diode, SettlesOnTheCircuitEquilibrium)
 // response the measured one must follow; its -3 dB point lies at 4.3 kHz.
 TEST(Diode, SmallSignalOnePoleCorner)
 {
-    const double c = VM_Diode::c, M = VM_Diode::M, T = 1.0 / 88200.0;
+    const double c = vm::VM_Diode::c, M = vm::VM_Diode::M, T = 1.0 / 88200.0;
     const double corner = (c + M) / (2.0 * fxtest::kPi);
     EXPECT_NEAR(corner, 4824.0, 1.0);
 
@@ -257,7 +257,7 @@ TEST(Diode, SmallSignalOnePoleCorner)
         return beta / std::sqrt(1.0 + alpha * alpha - 2.0 * alpha * std::cos(w));
     };
     auto gainAt = [](double f) {
-        VM_Diode d;
+        vm::VM_Diode d;
         d.prepare(44100.0); // runs at 88.2 kHz
         return sineGain([&](double x) { return d.process(x, 1.0); }, f, 88200.0, 2000, 40000, 1e-4);
     };
@@ -278,7 +278,7 @@ TEST(Diode, HugeInputsStayFinite)
 {
     for (double u : {1e3, -1e3, 1e6, 1e300, -1e300})
     {
-        VM_Diode d;
+        vm::VM_Diode d;
         d.prepare(48000.0);
         double v = 0.0;
         for (int n = 0; n < 50; ++n)
@@ -301,7 +301,7 @@ TEST(Diode, SampleForSampleTheTwoStageStep)
     for (double rate : {44100.0, 48000.0})
     {
         const double T = 1.0 / (2.0 * rate);
-        VM_Diode d;
+        vm::VM_Diode d;
         d.prepare(rate);
         EXPECT_EQ(d.T, T);
         double v = 0.0;
@@ -323,7 +323,7 @@ TEST(Diode, SampleForSampleTheTwoStageStep)
 // interpolation filter's step response.
 TEST(Golden, DiodeAndButterworth)
 {
-    VM_Diode d;
+    vm::VM_Diode d;
     d.prepare(44100.0);
     std::vector<double> diode;
     for (int n = 0; n < 1000; ++n)
@@ -336,7 +336,7 @@ TEST(Golden, DiodeAndButterworth)
                           {777, -0.32147328658005953}},
                          "diode");
 
-    VM_ButterFilter b;
+    vm::VM_ButterFilter b;
     std::vector<double> step;
     for (int n = 0; n < 200; ++n)
         step.push_back(b.update(1.0f));
