@@ -388,11 +388,12 @@ void VM_DString::updateString(double* next, const double* current, const double*
 template <int Size>
 double VM_DString::readPickup(Grid<Size>& s, double pickup) noexcept
 {
-    // Linear interpolation between two points. The reading stays on the moving part
-    // of the string: on a short grid (stiff top notes have as few as 4 intervals)
-    // a pickup near the end would otherwise land on the fixed end and fall silent.
+    // Linear interpolation between the two grid points either side of P = N pickup.
+    // The fixed end N-1 and the point beyond it hold zeros, so near the end the
+    // reading fades towards the fixed end, as a real pickup there would. A position
+    // past the end (pickup 1) reads as the fixed end, which keeps i + 1 inside the buffer.
     double P = s.N * pickup;
-    P = std::min(P, static_cast<double>(s.N - 2));
+    P = std::min(P, static_cast<double>(s.N - 1));
     const int i = static_cast<int>(P);
     const double phi = P - i;
     const double* u = s.next();

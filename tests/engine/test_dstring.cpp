@@ -196,8 +196,8 @@ TEST(StringVoice, PitchedBarNeverPicksUpBeyond085)
 }
 
 // A very stiff pitched bar at the top of the keyboard gets a second string of only
-// four intervals. It rings and dies away like its neighbours, at either rate and
-// at every pickup position.
+// four intervals. It rings and dies away like its neighbours, at either rate. Near the
+// fixed end the pickup hears little of so short a string, but what it gives stays finite.
 TEST(StringVoice, StiffestPitchedBarTopNotesRingAndDecay)
 {
     bool sawFourIntervals = false;
@@ -217,11 +217,64 @@ TEST(StringVoice, StiffestPitchedBarTopNotesRingAndDecay)
                 const std::vector<double> x = render(*v, 44100, pickup);
                 const double start = testsig::peak(x, 0, 4410);
                 const double end = testsig::peak(x, 39690, 44100);
-                EXPECT_GT(start, 0.1);
-                EXPECT_LT(end, start);
-                EXPECT_TRUE(std::isfinite(end));
+                EXPECT_TRUE(std::isfinite(start) && std::isfinite(end));
+                EXPECT_LE(end, start);
+                if (pickup == 0.55)
+                {
+                    EXPECT_GT(start, 0.1);
+                    EXPECT_LT(end, start);
+                }
             }
     EXPECT_TRUE(sawFourIntervals);
+}
+
+// The pickup reads the string where it is: P = N pickup, i = floor(P), and a linear
+// interpolation of next[i] and next[i+1], with the fixed end and the point beyond it at
+// rest. Short top-note grids (a stiff pitched bar, a stiff plucked string) put the
+// pickup next to the fixed end, where it hears little of the string.
+TEST(StringVoice, PickupReadsTheStringAsWrittenOnShortGrids)
+{
+    auto reading = [](const double* u, int N, double pickup)
+    {
+        const double P = N * pickup;
+        const int i = static_cast<int>(std::floor(P));
+        const double phi = P - i;
+        return (1.0 - phi) * u[i] + phi * u[i + 1];
+    };
+    bool sawShortGrid = false;
+    for (Mode mode : {Mode::pitchedBar, Mode::plucked})
+        for (int note : {72, 78, 84})
+            for (double pickup : {0.55, 0.7, 0.85, 0.9})
+                for (double pluckPos : {0.0, 0.5, 1.0})
+                {
+                    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " note " << note
+                                                    << " pickup " << pickup << " pluck " << pluckPos);
+                    Note n;
+                    n.note = note;
+                    n.inharm = 100.0;
+                    n.velocity = 1.0;
+                    n.pluckPos = pluckPos;
+                    auto v = startVoice(mode, n);
+                    const int Nm = v->mainN(), Ns = v->secondN();
+                    sawShortGrid = sawShortGrid || Ns <= 6;
+                    const double position = mode == Mode::pitchedBar ? std::min(pickup, 0.85) : pickup;
+                    vm::ScopedFlushDenormals noDenormals;
+                    for (int t = 0; t < 400; ++t)
+                    {
+                        v->update();
+                        const double out = v->processIO(pickup);
+                        const double* um = v->mainState();
+                        const double* us = v->secondState();
+                        // The fixed end and the point beyond it stay at rest.
+                        ASSERT_EQ(um[Nm - 1], 0.0);
+                        ASSERT_EQ(um[Nm], 0.0);
+                        ASSERT_EQ(us[Ns - 1], 0.0);
+                        ASSERT_EQ(us[Ns], 0.0);
+                        const double expected = 0.9 * (reading(um, Nm, position) + 0.75 * reading(us, Ns, position));
+                        ASSERT_NEAR(out, expected, 1e-12 * (1.0 + std::fabs(expected))) << "sample " << t;
+                    }
+                }
+    EXPECT_TRUE(sawShortGrid);
 }
 
 // The pluck is a half-cosine push whose length follows the velocity.
@@ -524,14 +577,14 @@ const double kGolden[3][kGoldenPoints] = {
       -0.056897185489971323, -0.3803377416280414, 0.41614693804222291, -0.3293058615009124,
     },
     {
-      -0.10242284901856767, -0.030894688199224914, -0.25960446667269732, 0.64841560321671732,
-      -0.14912382241634631, 0.060243357348257705, -0.2272304986636508, -0.32435837838943299,
-      0.10303366425324546, 0.085700358586114092, 0.60367456497884608, -0.30282816937546786,
-      -0.16959107478716051, 0.13337800248681675, -0.37808966247777459, 0.76830374011487779,
-      0.10709882468222756, -0.37552262015189503, 0.22860973088648631, -0.44459870946633129,
-      0.33600770718141215, 0.39623925819455535, -0.075469369796860239, -0.02282992207922133,
-      -0.45022780392515993, 0.045414471384793507, -0.1394525041372518, 0.32057985969160907,
-      0.26363172117413919, -0.21817779828093567, 0.22539664119294553, -0.67033999261388155,
+      -0.050597437008824762, 0.0056678309722901585, -0.27272625674672091, 0.6034353032006099,
+      -0.18812026874066068, 0.071963743951407408, -0.17098398354155825, -0.27464069944739022,
+      0.10103439727315022, 0.030308688775931705, 0.54763331695320105, -0.30445185185523954,
+      -0.12332313486503182, 0.16555057021808497, -0.4062563386871918, 0.70205971710437176,
+      0.067183840929725264, -0.35594588721148313, 0.27463176087824975, -0.43109207526069548,
+      0.29566858506590282, 0.33633526804189018, -0.099131437586082408, 0.013364943115687941,
+      -0.39062043037517957, 0.07838387440428532, -0.15532987522427757, 0.2726927880157009,
+      0.22549146681412588, -0.22063453818764014, 0.25910163752730037, -0.62106301682468168,
     },
 };
 // clang-format on
