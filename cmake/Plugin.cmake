@@ -84,6 +84,37 @@ target_include_directories(quorvane_plugin_shared INTERFACE
 # The shared code re-exports its module definitions; JUCE_STANDALONE_APPLICATION then
 # expands to an undefined JucePlugin_Build_Standalone, which reads as 0.
 
+# The factory presets travel with every plug-in: inside the VST3 bundle's resources, inside
+# the LV2 bundle, and beside the Standalone. The processor finds them there on a first start
+# when no system-wide copy is installed.
+file(GLOB QUORVANE_FACTORY_PRESETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/presets/*.vmpreset)
+set(QUORVANE_ARTEFACTS "${CMAKE_CURRENT_BINARY_DIR}/Quorvane_artefacts/$<CONFIG>")
+set(QUORVANE_PRESET_DESTINATIONS
+    "${QUORVANE_ARTEFACTS}/VST3/Quorvane.vst3/Contents/Resources/Presets"
+    "${QUORVANE_ARTEFACTS}/LV2/Quorvane.lv2/Presets"
+    "${QUORVANE_ARTEFACTS}/Standalone/Presets")
+set(QUORVANE_PRESET_COPY_COMMANDS)
+foreach(destination IN LISTS QUORVANE_PRESET_DESTINATIONS)
+    list(APPEND QUORVANE_PRESET_COPY_COMMANDS
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "${destination}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${destination}")
+    if(QUORVANE_FACTORY_PRESETS)
+        list(APPEND QUORVANE_PRESET_COPY_COMMANDS
+            COMMAND ${CMAKE_COMMAND} -E copy ${QUORVANE_FACTORY_PRESETS} "${destination}")
+    endif()
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/factory-presets.stamp
+    ${QUORVANE_PRESET_COPY_COMMANDS}
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/factory-presets.stamp
+    DEPENDS ${QUORVANE_FACTORY_PRESETS}
+    COMMENT "Copying the factory presets into the plug-in bundles"
+    VERBATIM)
+add_custom_target(Quorvane_FactoryPresets DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/factory-presets.stamp)
+foreach(format VST3 LV2 Standalone)
+    add_dependencies(Quorvane_${format} Quorvane_FactoryPresets)
+endforeach()
+set(QUORVANE_FACTORY_PRESET_DIR ${CMAKE_SOURCE_DIR}/presets)
+
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/tools)
 endif()

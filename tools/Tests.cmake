@@ -16,7 +16,8 @@ function(quorvane_render_test name case)
             --demo ${QUORVANE_DEMO_SONG}
             --work ${CMAKE_CURRENT_BINARY_DIR}/render-tests/${name}
             ${ARGN})
-    set_tests_properties(Renderer.${name} PROPERTIES TIMEOUT 300 LABELS renderer)
+    set_tests_properties(Renderer.${name} PROPERTIES TIMEOUT 300 LABELS renderer
+        ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 endfunction()
 
 foreach(rate 44100 48000 88200 96000)
@@ -32,3 +33,16 @@ quorvane_render_test(FailureLeavesNoOutput no-partial-output)
 quorvane_render_test(RefusesBadOptions bad-options)
 quorvane_render_test(PresetAndStateAgree preset-and-state)
 quorvane_render_test(TempoMapTiming tempo-map)
+
+# quorvane-render --render-presets: auditions a folder of presets.
+set(QUORVANE_AUDITION_TEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/tests/preset_audition_test.py)
+function(quorvane_audition_test name case)
+    add_test(NAME Renderer.${name}
+        COMMAND ${Python3_EXECUTABLE} ${QUORVANE_AUDITION_TEST_SCRIPT} ${case}
+            --tool $<TARGET_FILE:quorvane-render>
+            --work ${CMAKE_CURRENT_BINARY_DIR}/render-tests/${name}
+            ${ARGN})
+    set_tests_properties(Renderer.${name} PROPERTIES TIMEOUT 600 LABELS renderer
+        ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+endfunction()
+quorvane_audition_test(RenderPresetsFolder folder)

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PresetFolders.h"
 
 #include <cmath>
 
@@ -31,6 +32,13 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor()
     valueTreeState.state.setProperty (kProp_PresetNotes_ID, kDefaultPresetNotes, nullptr);
     valueTreeState.state.setProperty (kProp_MPEModeOn_ID, 0, nullptr);
     loadDefaultProperties();
+
+    // The per-user data folder, its preset folder, and the factory presets on a first start.
+    // (The build runs the LV2 library once inside its manifest writer: that is no first start.)
+    dataFolder = quorvane::PresetFolders::dataFolder().getFullPathName();
+    const auto host = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
+    if (host != "juce_lv2_helper")
+        quorvane::PresetFolders::preparePresetFolder (dataFolder);
 
     for (int i = 0; i < 1000; ++i)
         random.setSeedRandomly();
@@ -223,6 +231,18 @@ void QuorvaneAudioProcessor::keepCurrentValuesOfMissingParameters (juce::ValueTr
             child.setProperty (valueKey, current, nullptr);
         }
     }
+}
+
+juce::ValueTree QuorvaneAudioProcessor::copyCurrentState()
+{
+    const juce::ScopedLock sl (stateLock);
+    return valueTreeState.copyState();
+}
+
+void QuorvaneAudioProcessor::replaceState (const juce::ValueTree& tree)
+{
+    const juce::ScopedLock sl (stateLock);
+    valueTreeState.replaceState (tree);
 }
 
 //==============================================================================

@@ -183,6 +183,12 @@ public:
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
 
+    // Presets (message thread). The present state with every parameter's value flushed
+    // into it, copied under the state lock.
+    juce::ValueTree copyCurrentState();
+    // Swaps in a complete state tree under the state lock. The caller holds the resync.
+    void replaceState (const juce::ValueTree& tree);
+
     //==============================================================================
     // Randomiser
     void randomise (bool bar0, bool bar1, bool bar2, bool bar3, bool bar4);
@@ -317,7 +323,8 @@ public:
     bool wahOn = false;
     double pitchBend = 0.0;
     std::array<double, 17> channelSlide {};
-    float outputFade = 1.0f;
+    // Written by the audio thread, read by the preset bar to refuse picks while fading.
+    std::atomic<float> outputFade { 1.0f };
     float levelFollower = 0.0f;
     float preparedBlockSize = 1.0f;
     int32_t notesDown = 0;

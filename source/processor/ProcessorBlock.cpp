@@ -46,7 +46,7 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     float driverPeak = 0.0f, minGain = 1.0f;
     float barPeaksA[5] = {}, barPeaksB[5] = {};
 
-    if (resyncRequest.load() && outputFade < 0.0f)
+    if (resyncRequest.load() && outputFade.load (std::memory_order_relaxed) < 0.0f)
     {
         // Faded out: re-map everything between blocks, unless a writer still holds it.
         if (! resyncHold.load())
@@ -60,8 +60,12 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         const float fadeStep = doubleRate ? kFadeStepDoubleRate : kFadeStep;
         for (int i = 0; i < n; ++i)
         {
-            if (resyncRequest.load (std::memory_order_relaxed) && outputFade > 0.0f)
-                outputFade -= fadeStep;
+            if (resyncRequest.load (std::memory_order_relaxed))
+            {
+                const float fade = outputFade.load (std::memory_order_relaxed);
+                if (fade > 0.0f)
+                    outputFade.store (fade - fadeStep, std::memory_order_relaxed);
+            }
 
             advanceBlockSmoothers();
 

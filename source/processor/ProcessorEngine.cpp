@@ -251,7 +251,7 @@ void QuorvaneAudioProcessor::reset()
     for (auto& ring : meterRings)
         ring.clear();
 
-    outputFade = 1.0f;
+    outputFade.store (1.0f, std::memory_order_relaxed);
     levelFollower = 0.0f;
     notesDown = 0;
     pitchBend = 0.0;
@@ -371,7 +371,7 @@ void QuorvaneAudioProcessor::calcFrame (float& driverPeak, float& minGain, float
     }
 
     // 10, 11. Limiter with ten samples of look-ahead.
-    limiter.process (Lp, Rp, outputFade, outL, outR);
+    limiter.process (Lp, Rp, outputFade.load (std::memory_order_relaxed), outL, outR);
 
     // 12. Meters and the runaway guard.
     driverPeak = juce::jmax (driverPeak, std::abs (d));

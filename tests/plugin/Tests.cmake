@@ -12,8 +12,11 @@ endif()
 target_compile_definitions(quorvane_plugin_tests PRIVATE
     QUORVANE_VST3_BUNDLE="$<TARGET_FILE_DIR:Quorvane_VST3>/../.."
     QUORVANE_LV2_DIR="$<TARGET_FILE_DIR:Quorvane_LV2>/.."
-    QUORVANE_LV2_URI="${QUORVANE_LV2URI}")
-gtest_discover_tests(quorvane_plugin_tests DISCOVERY_TIMEOUT 120)
+    QUORVANE_LV2_URI="${QUORVANE_LV2URI}"
+    QUORVANE_FACTORY_PRESETS="${CMAKE_SOURCE_DIR}/presets")
+# Every instance creates its user preset folder: the tests keep theirs in the build tree.
+set(QUORVANE_TEST_DATA_HOME "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+gtest_discover_tests(quorvane_plugin_tests DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "${QUORVANE_TEST_DATA_HOME}")
 
 # lilv, the library most LV2 hosts use, must find the bundle by its URI.
 add_test(NAME LV2Bundle.ListedByLv2info
@@ -23,9 +26,9 @@ add_test(NAME LV2Bundle.ListedByLv2info
 add_executable(quorvane_alloc_tests ${CMAKE_CURRENT_LIST_DIR}/../alloc/test_no_allocation.cpp)
 target_link_libraries(quorvane_alloc_tests PRIVATE quorvane_plugin_shared GTest::gtest_main)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/../alloc/test_no_allocation.cpp PROPERTIES COMPILE_OPTIONS "${QUORVANE_WARNINGS}")
-gtest_discover_tests(quorvane_alloc_tests DISCOVERY_TIMEOUT 120)
+gtest_discover_tests(quorvane_alloc_tests DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "${QUORVANE_TEST_DATA_HOME}")
 
 # The Standalone application starts and keeps running on a display (skipped without one).
 add_test(NAME Standalone.StartsAndKeepsRunning
     COMMAND sh -c "[ -n \"$DISPLAY\" ] || exit 77; timeout -s TERM 4 '$<TARGET_FILE:Quorvane_Standalone>' >/dev/null 2>&1; test $? -eq 124")
-set_tests_properties(Standalone.StartsAndKeepsRunning PROPERTIES SKIP_RETURN_CODE 77)
+set_tests_properties(Standalone.StartsAndKeepsRunning PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "${QUORVANE_TEST_DATA_HOME}")

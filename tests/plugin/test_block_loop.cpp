@@ -100,7 +100,7 @@ TEST (BlockLoop, HeldResyncFadesOutThenResyncsAfterRelease)
     p.setProperty (kProp_EType_ID, 5);
 
     auto fading = play (p, 3334, 3334);
-    EXPECT_LT (p.outputFade, 0.0f);
+    EXPECT_LT (p.outputFade.load(), 0.0f);
     EXPECT_GT (std::abs (fading.left[100]), 0.0f);
     auto held = play (p, 5 * 512, 512);
     EXPECT_EQ (held.peak(), 0.0f);
@@ -112,7 +112,7 @@ TEST (BlockLoop, HeldResyncFadesOutThenResyncsAfterRelease)
     EXPECT_EQ (resync.peak(), 0.0f);
     EXPECT_EQ (p.exciterType, 5);
     EXPECT_FALSE (p.resyncRequest.load());
-    EXPECT_EQ (p.outputFade, 1.0f);
+    EXPECT_EQ (p.outputFade.load(), 1.0f);
 }
 
 TEST (BlockLoop, FadeTakesTwiceAsManySamplesAtDoubleRate)
@@ -122,9 +122,9 @@ TEST (BlockLoop, FadeTakesTwiceAsManySamplesAtDoubleRate)
     play (p, 512, 512, notes ({ on (60) }));
     p.resyncRequest = true;
     play (p, 6666, 6666);
-    EXPECT_GT (p.outputFade, 0.0f);
+    EXPECT_GT (p.outputFade.load(), 0.0f);
     play (p, 1, 1);
-    EXPECT_LT (p.outputFade, 0.0f);
+    EXPECT_LT (p.outputFade.load(), 0.0f);
 }
 
 TEST (BlockLoop, SilenceDetectionResetsAfterTheSoundDiesAway)

@@ -179,7 +179,7 @@ TEST (Reset, ClearsVoicesMetersAndFlags)
     EXPECT_FALSE (p.engineActive);
     EXPECT_FALSE (p.resyncRequest.load());
     EXPECT_FALSE (p.resyncHold.load());
-    EXPECT_EQ (p.outputFade, 1.0f);
+    EXPECT_EQ (p.outputFade.load(), 1.0f);
     EXPECT_EQ (p.levelFollower, 0.0f);
     EXPECT_EQ (p.notesDown, 0);
     EXPECT_EQ (p.pitchBend, 0.0);

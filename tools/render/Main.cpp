@@ -2,7 +2,9 @@
 // The processor is driven as a host drives it: prepared, given a play head, and fed
 // block by block with the MIDI events that fall into each block.
 
+#include "Phrases.h"
 #include "PluginProcessor.h"
+#include "PresetLibrary.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -340,27 +342,23 @@ private:
 };
 
 //==============================================================================
-void renderSong (QuorvaneAudioProcessor& processor, const render::Options& options)
+// What a render measured.
+struct RenderResult
 {
-    const Song song = loadSong (options.inputArg);
+    double seconds = 0.0;  // of audio
+    double elapsed = 0.0;  // of work
+    double peak = 0.0;
+    double rms = 0.0;
+    juce::int64 nonFinite = 0;
+};
 
-    const auto inputFile = render::fileFromArgument (options.inputArg);
-    const juce::String outputArg = options.outputArg.isNotEmpty()
-                                       ? options.outputArg
-                                       : inputFile.withFileExtension ("wav").getFullPathName();
-    const auto outputFile = render::fileFromArgument (outputArg);
+// Plays the song through the processor into a WAV file (written beside the target and
+// moved into place only when complete).
+RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song, const juce::File& outputFile,
+                             const juce::String& outputArg, const render::Options& options, double bpm)
+{
     const juce::String outputPrefix = "cannot write " + quoted (outputArg) + ": ";
-    if (outputFile == inputFile)
-        fail (outputPrefix + "it is the input file");
-    if (outputFile.isDirectory())
-        fail (outputPrefix + "it is a folder");
-    if (! outputFile.getParentDirectory().isDirectory())
-        fail (outputPrefix + "the folder " + quoted (outputFile.getParentDirectory().getFullPathName())
-              + " does not exist");
-
     const double rate = options.rate;
-    const double bpm = options.tempo ? *options.tempo
-                                     : (song.firstTempo > 0.0 ? song.firstTempo : 120.0);
 
     double seconds = song.lastEventSeconds + options.tailSeconds;
     if (options.lengthSeconds)
@@ -450,7 +448,8 @@ void renderSong (QuorvaneAudioProcessor& processor, const render::Options& optio
     }
     progress.finish();
 
-    const double elapsed = elapsedSeconds();
+    RenderResult result;
+    result.elapsed = elapsedSeconds();
     processor.releaseResources();
     processor.setPlayHead (nullptr);
 
@@ -461,28 +460,118 @@ void renderSong (QuorvaneAudioProcessor& processor, const render::Options& optio
         fail (outputPrefix + "cannot move the finished file into place");
     forgetTempFile();
 
-    if (nonFinite > 0)
+    result.seconds = (double) totalSamples / rate;
+    result.peak = peak;
+    result.rms = totalSamples > 0 ? std::sqrt (sumSquares / (2.0 * (double) totalSamples)) : 0.0;
+    result.nonFinite = nonFinite;
+    return result;
+}
+
+void warnIfNotFinite (const RenderResult& result)
+{
+    if (result.nonFinite > 0)
         std::fprintf (stderr, "%s: warning: the instrument produced %lld samples that are not finite numbers\n",
-                      kToolName, (long long) nonFinite);
+                      kToolName, (long long) result.nonFinite);
+}
+
+void renderSong (QuorvaneAudioProcessor& processor, const render::Options& options)
+{
+    const Song song = loadSong (options.inputArg);
+
+    const auto inputFile = render::fileFromArgument (options.inputArg);
+    const juce::String outputArg = options.outputArg.isNotEmpty()
+                                       ? options.outputArg
+                                       : inputFile.withFileExtension ("wav").getFullPathName();
+    const auto outputFile = render::fileFromArgument (outputArg);
+    const juce::String outputPrefix = "cannot write " + quoted (outputArg) + ": ";
+    if (outputFile == inputFile)
+        fail (outputPrefix + "it is the input file");
+    if (outputFile.isDirectory())
+        fail (outputPrefix + "it is a folder");
+    if (! outputFile.getParentDirectory().isDirectory())
+        fail (outputPrefix + "the folder " + quoted (outputFile.getParentDirectory().getFullPathName())
+              + " does not exist");
+
+    const double bpm = options.tempo ? *options.tempo
+                                     : (song.firstTempo > 0.0 ? song.firstTempo : 120.0);
+    const auto result = renderSequence (processor, song, outputFile, outputArg, options, bpm);
+    warnIfNotFinite (result);
 
     if (! options.quiet)
     {
-        const double renderedSeconds = (double) totalSamples / rate;
-        const double rms = totalSamples > 0 ? std::sqrt (sumSquares / (2.0 * (double) totalSamples)) : 0.0;
         const juce::String format = options.bits == 32 ? "32-bit float" : juce::String (options.bits) + "-bit";
         // Seconds of audio per second of work.
-        const double factor = elapsed > 0.0 ? renderedSeconds / elapsed : 0.0;
+        const double factor = result.elapsed > 0.0 ? result.seconds / result.elapsed : 0.0;
 
         juce::String summary;
         summary << "wrote " << outputFile.getFullPathName() << "\n"
-                << "  length   " << formatSeconds (renderedSeconds) << " (" << options.rate << " Hz, "
+                << "  length   " << formatSeconds (result.seconds) << " (" << options.rate << " Hz, "
                 << format << " WAV, tempo " << juce::String (bpm, 1) << " bpm)\n"
-                << "  peak     " << decibels (peak) << "\n"
-                << "  RMS      " << decibels (rms) << "\n"
-                << "  took     " << formatSeconds (elapsed) << ", real-time factor " << juce::String (factor, 1)
+                << "  peak     " << decibels (result.peak) << "\n"
+                << "  RMS      " << decibels (result.rms) << "\n"
+                << "  took     " << formatSeconds (result.elapsed) << ", real-time factor " << juce::String (factor, 1)
                 << " (seconds of audio per second)";
         std::printf ("%s\n", summary.toRawUTF8());
     }
+}
+
+// Renders a phrase of its category through every preset of a folder, one WAV each,
+// so that a library can be auditioned. Returns false when any preset failed.
+bool renderPresetFolder (const render::Options& options)
+{
+    const auto folder = render::fileFromArgument (options.renderPresetsDir);
+    const auto outFolder = render::fileFromArgument (options.renderPresetsOut);
+    const juce::String folderPrefix = "cannot render the presets of " + quoted (options.renderPresetsDir) + ": ";
+    if (! folder.isDirectory())
+        fail (folderPrefix + (folder.exists() ? "it is not a folder" : "no such folder"));
+    if (outFolder.existsAsFile())
+        fail ("cannot write into " + quoted (options.renderPresetsOut) + ": it is a file");
+    if (! outFolder.createDirectory())
+        fail ("cannot write into " + quoted (options.renderPresetsOut) + ": the folder cannot be created");
+
+    const auto files = quorvane::PresetFolders::listPresets (folder);
+    if (files.isEmpty())
+        fail (folderPrefix + "it holds no " + quorvane::PresetFolders::extension + " files");
+
+    bool allGood = true;
+    int written = 0;
+    for (const auto& file : files)
+    {
+        const auto fileName = file.getFileName();
+        auto tree = quorvane::readPresetFile (file);
+        if (! tree.isValid())
+        {
+            std::fprintf (stderr, "%s: cannot load preset '%s': not a readable preset file\n", kToolName,
+                          file.getFullPathName().toRawUTF8());
+            allGood = false;
+            continue;
+        }
+
+        auto processor = std::make_unique<QuorvaneAudioProcessor>();
+        processor->replaceState (tree);
+
+        Song song;
+        song.events = render::phraseFor (quorvane::PresetFolders::categoryOf (fileName));
+        song.lastEventSeconds = song.events.getEndTime();
+
+        const auto stem = quorvane::PresetFolders::stemOf (fileName);
+        const auto outputFile = outFolder.getChildFile ((stem.isEmpty() ? juce::String ("preset") : stem) + ".wav");
+        auto quiet = options;
+        quiet.quiet = true;
+        const auto result = renderSequence (*processor, song, outputFile, outputFile.getFullPathName(), quiet,
+                                            options.tempo ? *options.tempo : 120.0);
+        warnIfNotFinite (result);
+        if (result.nonFinite > 0)
+            allGood = false;
+        ++written;
+
+        if (! options.quiet)
+            std::printf ("%-40s peak %-12s RMS %-12s %s\n", stem.toRawUTF8(), decibels (result.peak).toRawUTF8(),
+                         decibels (result.rms).toRawUTF8(), formatSeconds (result.seconds).toRawUTF8());
+    }
+    if (! options.quiet)
+        std::printf ("wrote %d files to %s\n", written, outFolder.getFullPathName().toRawUTF8());
+    return allGood;
 }
 
 int run (const render::Options& options)
@@ -505,6 +594,8 @@ int run (const render::Options& options)
 
     if (options.inputArg.isNotEmpty())
         renderSong (*processor, options);
+    if (options.renderPresetsDir.isNotEmpty())
+        return renderPresetFolder (options) ? 0 : 1;
     return 0;
 }
 } // namespace

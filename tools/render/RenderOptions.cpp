@@ -49,6 +49,7 @@ juce::String usageText()
 {
     return "Usage: quorvane-render [options] INPUT.mid\n"
            "       quorvane-render [--preset FILE | --state FILE] --save-preset FILE.xml\n"
+           "       quorvane-render [options] --render-presets FOLDER OUTFOLDER\n"
            "\n"
            "Plays a standard MIDI file through the Quorvane instrument and writes a WAV file.\n"
            "\n"
@@ -62,6 +63,10 @@ juce::String usageText()
            "      --save-preset FILE  write the starting state (the default instrument, or\n"
            "                        what --preset or --state loaded) as a preset file;\n"
            "                        without a MIDI file nothing is rendered\n"
+           "      --render-presets FOLDER OUTFOLDER\n"
+           "                        play a short phrase of its category (Bars, Bass, Leads,\n"
+           "                        Pads, Plucks, Strikes, Textures) through every preset\n"
+           "                        file of FOLDER into OUTFOLDER/NAME.wav, to audition a library\n"
            "      --tempo BPM       tempo the instrument is told (default: the first tempo\n"
            "                        of the MIDI file, else 120)\n"
            "      --tail SECONDS    time rendered after the last MIDI event (default 2)\n"
@@ -113,6 +118,22 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
         if (arg == "-q" || arg == "--quiet")
         {
             options.quiet = true;
+            continue;
+        }
+        if (arg == "--render-presets")
+        {
+            if (i + 2 >= argc)
+            {
+                error = "option --render-presets needs a preset folder and an output folder (see --help)";
+                return std::nullopt;
+            }
+            options.renderPresetsDir = juce::String::fromUTF8 (argv[++i]);
+            options.renderPresetsOut = juce::String::fromUTF8 (argv[++i]);
+            if (options.renderPresetsDir.isEmpty() || options.renderPresetsOut.isEmpty())
+            {
+                error = "option --render-presets needs a preset folder and an output folder (see --help)";
+                return std::nullopt;
+            }
             continue;
         }
 
@@ -233,6 +254,16 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
     if (options.help)
         return options;
 
+    if (options.renderPresetsDir.isNotEmpty())
+    {
+        if (inputSeen || options.outputArg.isNotEmpty() || options.presetArg.isNotEmpty()
+            || options.stateArg.isNotEmpty() || options.savePresetArg.isNotEmpty())
+        {
+            error = "--render-presets renders the presets of a folder: it takes no MIDI file, -o, --preset, --state or --save-preset";
+            return std::nullopt;
+        }
+        return options;
+    }
     if (! inputSeen && options.savePresetArg.isEmpty())
     {
         error = "no MIDI file given (see --help)";

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Tests of quorvane-render --render-presets, run by CTest: one case per invocation.
+
+    preset_audition_test.py CASE --tool PATH --presets DIR --work DIR
+
+factory: every factory preset plays a phrase of its category through the renderer; each
+         WAV is finite, below full scale, clearly heard, and dies away after the phrase.
+folder:  a folder with a good preset, a broken one and a file without category: the good
+         ones are rendered, the broken one is named and the exit status says so; folders
+         that do not exist or hold no presets are refused.
+"""
+
+import argparse
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from render_test import Wav, check, failures  # noqa: E402
+
+CATEGORIES = ("Bars", "Bass", "Leads", "Pads", "Plucks", "Strikes", "Textures")
+
+
+def run(tool, *args):
+    result = subprocess.run([tool, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            universal_newlines=True, timeout=900)
+    return result.returncode, result.stdout, result.stderr
+
+
+def window_levels(wav, seconds=0.25):
+    """RMS of consecutive windows over both channels."""
+    values, scale = wav.values
+    step = int(wav.rate * seconds) * wav.channels
+    levels = []
+    for start in range(0, len(values) - step + 1, step):
+        chunk = values[start:start + step]
+        levels.append(math.sqrt(sum(v * v for v in chunk) / len(chunk)) * scale)
+    return levels
+
+
+def case_factory(opts):
+    presets = sorted(f for f in os.listdir(opts.presets) if f.endswith(".vmpreset"))
+    per_category = {c: 0 for c in CATEGORIES}
+    for name in presets:
+        category = name.split(".")[0]
+        check(category in per_category, "%s: category %r is not one of %s" % (name, category, CATEGORIES))
+        per_category[category] = per_category.get(category, 0) + 1
+    for category, count in per_category.items():
+        check(count >= 4, "%d presets in %s, at least 4 expected" % (count, category))
+
+    out = os.path.join(opts.work, "wav")
+    code, stdout, stderr = run(opts.tool, "--bits", "32", "--tail", "1.5", "--render-presets", opts.presets, out)
+    check(code == 0, "exit code %d: %s" % (code, stderr.strip()))
+    check(stderr == "", "messages on stderr: %r" % stderr)
+    for name in presets:
+        wav_path = os.path.join(out, name[:-len(".vmpreset")] + ".wav")
+        if not check(os.path.isfile(wav_path), "%s: no WAV written" % name):
+            continue
+        wav = Wav(wav_path)
+        check(wav.is_float and wav.channels == 2 and wav.rate == 48000, "%s: not 48 kHz stereo float" % name)
+        check(wav.all_finite(), "%s: samples that are not finite" % name)
+        peak = wav.peak()
+        check(peak < 1.0, "%s: peak %.3f reaches full scale" % (name, peak))
+        check(peak > 0.05, "%s: peak %.4f, hardly heard" % (name, peak))
+        levels = window_levels(wav)
+        check(levels[-1] < 0.5 * max(levels),
+              "%s: the end of the tail (%.4f) is not below half the loudest level (%.4f)"
+              % (name, levels[-1], max(levels)))
+        print("%-36s peak %6.1f dBFS" % (name, 20 * math.log10(max(peak, 1e-9))))
+
+
+def case_folder(opts):
+    presets = os.path.join(opts.work, "in")
+    os.makedirs(presets)
+    good = os.path.join(presets, "Plucks.Good.vmpreset")
+    code, _, stderr = run(opts.tool, "-q", "--save-preset", good)
+    check(code == 0, "--save-preset: exit %d, %r" % (code, stderr))
+    shutil.copy(good, os.path.join(presets, "Lonely.vmpreset"))
+    with open(os.path.join(presets, "Bass.Broken.vmpreset"), "w") as f:
+        f.write("<not xml")
+
+    out = os.path.join(opts.work, "out")
+    code, stdout, stderr = run(opts.tool, "--render-presets", presets, out)
+    check(code == 1, "a broken preset must give exit status 1, got %d" % code)
+    check("Bass.Broken.vmpreset" in stderr, "the broken preset is not named: %r" % stderr)
+    check(sorted(os.listdir(out)) == ["Lonely.wav", "Plucks.Good.wav"],
+          "written: %s" % sorted(os.listdir(out)))
+    check(re.search(r"Plucks\.Good\s+peak", stdout) is not None, "no level reported: %r" % stdout)
+    check("wrote 2 files" in stdout, "summary: %r" % stdout)
+
+    empty = os.path.join(opts.work, "empty")
+    os.makedirs(empty)
+    for args, needle in (([os.path.join(opts.work, "nothing"), out], "no such folder"),
+                         ([empty, out], "holds no .vmpreset files"),
+                         ([presets, os.path.join(presets, "Plucks.Good.vmpreset")], "it is a file")):
+        code, _, stderr = run(opts.tool, "--render-presets", *args)
+        check(code == 1 and needle in stderr, "%s: exit %d, message %r" % (args, code, stderr.strip()))
+
+    code, _, stderr = run(opts.tool, "--render-presets", presets)
+    check(code == 2 and "output folder" in stderr, "a missing output folder: exit %d, %r" % (code, stderr.strip()))
+    code, _, stderr = run(opts.tool, "--render-presets", presets, out, "song.mid")
+    check(code == 2 and "takes no MIDI file" in stderr, "with a MIDI file: exit %d, %r" % (code, stderr.strip()))
+
+
+CASES = {"factory": case_factory, "folder": case_folder}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--presets", default="")
+    parser.add_argument("--work", required=True)
+    opts = parser.parse_args()
+
+    shutil.rmtree(opts.work, ignore_errors=True)
+    os.makedirs(opts.work)
+    CASES[opts.case](opts)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
