@@ -19,6 +19,8 @@ echo
 echo "Installed VST3:  $HOME/.vst3/Quorvane.vst3"
 echo "Installed LV2:   $HOME/.lv2/Quorvane.lv2"
 echo "Standalone:      $(pwd)/$artefacts/Standalone/Quorvane"
+echo "Factory presets: inside the bundles; the first start copies them to"
+echo "                 ${XDG_DATA_HOME:-$HOME/.local/share}/Velmora/Quorvane/Presets"
 
 # The offline renderer plays the demo song through the default instrument.
 cmake --build build -j"$(nproc)" --target quorvane-render

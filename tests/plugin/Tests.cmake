@@ -32,3 +32,7 @@ gtest_discover_tests(quorvane_alloc_tests DISCOVERY_TIMEOUT 120 PROPERTIES ENVIR
 add_test(NAME Standalone.StartsAndKeepsRunning
     COMMAND sh -c "[ -n \"$DISPLAY\" ] || exit 77; timeout -s TERM 4 '$<TARGET_FILE:Quorvane_Standalone>' >/dev/null 2>&1; test $? -eq 124")
 set_tests_properties(Standalone.StartsAndKeepsRunning PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "${QUORVANE_TEST_DATA_HOME}")
+
+# The factory presets travel with every plug-in format.
+add_test(NAME Bundles.CarryTheFactoryPresets
+    COMMAND sh -c "for d in '$<TARGET_FILE_DIR:Quorvane_VST3>/../Resources/Presets' '$<TARGET_FILE_DIR:Quorvane_LV2>/Presets' '$<TARGET_FILE_DIR:Quorvane_Standalone>/Presets'; do n=$(ls \"$d\"/*.vmpreset | wc -l); echo \"$d: $n presets\"; [ \"$n\" -ge 28 ] || exit 1; done")

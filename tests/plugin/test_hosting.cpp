@@ -157,6 +157,29 @@ TEST_P (HostedPlugin, StateRoundTrip)
     EXPECT_NEAR (byName (*b, "Bar0Gain")->getValue(), 0.3f, 1e-4f);
 }
 
+// A first start of the installed plug-in fills the empty user folder with the factory
+// presets that travel inside its bundle.
+TEST_P (HostedPlugin, FirstStartCopiesTheFactoryPresetsFromItsBundle)
+{
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("quorvane-first-start", {}, false);
+    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto oldDirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+    ::setenv ("XDG_DATA_HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_DATA_DIRS", root.getChildFile ("no-system-install").getFullPathName().toRawUTF8(), 1);
+
+    auto plugin = GetParam().load();
+
+    ::setenv ("XDG_DATA_HOME", oldHome.toRawUTF8(), 1);
+    ::setenv ("XDG_DATA_DIRS", oldDirs.toRawUTF8(), 1);
+    ASSERT_NE (plugin, nullptr);
+    const auto copied = root.getChildFile ("home/Velmora/Quorvane/Presets")
+                            .findChildFiles (juce::File::findFiles, false, "*.vmpreset");
+    EXPECT_GE (copied.size(), 28);
+    plugin.reset();
+    root.deleteRecursively();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
                           ::testing::Values (Format { "VST3", loadVST3, true }, Format { "LV2", loadLV2, false }),
                           [] (const ::testing::TestParamInfo<Format>& p) { return std::string (p.param.name); });

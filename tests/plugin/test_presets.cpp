@@ -650,4 +650,42 @@ TEST_F (PresetTest, OpeningWithAPresetCurrentShowsItsNotes)
     EXPECT_EQ (readPresetFile (userFolder().getChildFile ("Pads.A.vmpreset"))[kProp_PresetNotes_ID].toString(),
                "notes of Pads.A.vmpreset") << "Save keeps the notes";
 }
+//==============================================================================
+// The factory library
+
+// Every factory preset loads through the bar and, saved again, gives the same file (the
+// current-preset number aside, which a load always sets).
+TEST_F (PresetTest, EveryFactoryPresetSurvivesALoadAndASaveUnchanged)
+{
+    const juce::File factory (QUORVANE_FACTORY_PRESETS);
+    const auto files = PresetFolders::listPresets (factory);
+    ASSERT_GE (files.size(), 28);
+    ASSERT_TRUE (factory.copyDirectoryTo (userFolder()));
+
+    QuorvaneAudioProcessor p;
+    PresetLibrary library (p, userFolder());
+    library.open();
+    ASSERT_EQ (library.getNumPresets(), files.size());
+
+    auto withoutCurrentPreset = [] (juce::String text)
+    {
+        const auto at = text.indexOf ("currentpreset=\"");
+        const auto end = text.indexOfChar (at + 15, '"');
+        return text.substring (0, at) + text.substring (end + 1);
+    };
+
+    for (int k = 0; k < files.size(); ++k)
+    {
+        const auto& file = files.getReference (k);
+        SCOPED_TRACE (file.getFileName().toStdString());
+        EXPECT_EQ (library.select (PresetLibrary::firstPresetId + k), Request::none);
+        ASSERT_EQ (library.getCurrentPreset(), k + 1);
+        EXPECT_EQ (library.getNotes(), readPresetFile (file)[kProp_PresetNotes_ID].toString());
+        EXPECT_GT (library.getNotes().length(), 20) << "every factory preset says how to play it";
+        EXPECT_EQ (library.select (PresetLibrary::saveId), Request::none);
+
+        const auto saved = userFolder().getChildFile (file.getFileName());
+        EXPECT_EQ (withoutCurrentPreset (saved.loadFileAsString()), withoutCurrentPreset (file.loadFileAsString()));
+    }
+}
 } // namespace
