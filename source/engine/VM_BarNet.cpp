@@ -31,17 +31,6 @@ constexpr double kDefaultNonlin[VM_BarNet::kNumSprings] = {10, 20, 30, 40, 50, 4
 inline bool isBar(int bar) noexcept { return bar >= 0 && bar < VM_BarNet::kNumBars; }
 inline bool isSpring(int spring) noexcept { return spring >= 0 && spring < VM_BarNet::kNumSprings; }
 
-// Points 2 .. last, with all neighbours on the bar (the ends read as stored).
-// Branch-free and free of aliasing, so that the compiler vectorises it: the
-// resonator's time goes here.
-void interior(double* __restrict out, const double* __restrict u, const double* __restrict w,
-              int last, double C6, double C1, double C2, double D0, double D1) noexcept
-{
-    for (int i = 2; i <= last; ++i)
-        out[i] = C6 * u[i] + C1 * (u[i - 1] + u[i + 1]) + C2 * (u[i - 2] + u[i + 2]) + D0 * w[i]
-                 + D1 * (w[i - 1] + w[i + 1]);
-}
-
 inline double finiteOr(double x, double fallback) noexcept
 {
     return std::isfinite(x) ? x : fallback;
@@ -62,6 +51,12 @@ VM_BarNet::VM_BarNet() noexcept
         setSpringPhysics(i, 20.0, 40.0, kDefaultNonlin[i], 1.0, 1.0);
         setSpringOn(i, true);
     }
+}
+
+void VM_BarNet::setInstructionSet(InstructionSet set) noexcept
+{
+    isa = isAvailable(set) ? set : InstructionSet::baseline;
+    sweep = stencilSweep(isa);
 }
 
 void VM_BarNet::setTimeStep(double newK) noexcept
@@ -269,7 +264,8 @@ void VM_BarNet::setInputMovement(double inputMov) noexcept
 }
 
 void VM_BarNet::updateBar(double* next, const double* current, const double* previous, int N,
-                          double C5, double C6, double C1, double C2, double D0, double D1) noexcept
+                          double C5, double C6, double C1, double C2, double D0, double D1,
+                          StencilSweep sweep) noexcept
 {
     const double* u = current;
     const double* w = previous;
@@ -283,7 +279,8 @@ void VM_BarNet::updateBar(double* next, const double* current, const double* pre
     }
     // Points next to the ends: the simply supported end mirrors the point (C5).
     out[1] = C5 * u[1] + C1 * (u[0] + u[2]) + C2 * u[3] + D0 * w[1] + D1 * (w[0] + w[2]);
-    interior(out, u, w, N - 2, C6, C1, C2, D0, D1);
+    // Points 2 .. N-2 have all their neighbours on the bar (the ends read as stored).
+    sweep(out, u, w, 2, N - 2, C6, C1, C2, D0, D1);
     out[N - 1] = C5 * u[N - 1] + C1 * (u[N - 2] + u[N]) + C2 * u[N - 3] + D0 * w[N - 1]
                  + D1 * (w[N - 2] + w[N]);
 }
@@ -298,7 +295,7 @@ void VM_BarNet::updateBars() noexcept
         b.currentRole = b.nextRole;
         b.nextRole = oldPrevious;
         updateBar(level(bar, b.nextRole), level(bar, b.currentRole), level(bar, b.previousRole), b.N,
-                  b.C5, b.C6, b.C1, b.C2, b.D0, b.D1);
+                  b.C5, b.C6, b.C1, b.C2, b.D0, b.D1, sweep);
     }
 }
 

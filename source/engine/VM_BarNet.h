@@ -6,6 +6,7 @@
 // velocities pass a DC-blocking high-pass.
 
 #include "VM_Common.h"
+#include "VM_Stencil.h"
 
 namespace vm
 {
@@ -70,7 +71,12 @@ public:
     // One time step of one bar over points 1 .. N-1; points 0 and N are read as
     // stored and never written.
     static void updateBar(double* next, const double* current, const double* previous, int N,
-                          double C5, double C6, double C1, double C2, double D0, double D1) noexcept;
+                          double C5, double C6, double C1, double C2, double D0, double D1,
+                          StencilSweep sweep = stencilSweepBaseline) noexcept;
+
+    // The stencil version the bars compute with (baseline until set).
+    void setInstructionSet(InstructionSet set) noexcept;
+    InstructionSet instructionSet() const noexcept { return isa; }
 
     // High-passed pickup velocities: 0..4 the first pickups of bars 0..4,
     // 5..9 their second pickups.
@@ -171,5 +177,8 @@ private:
     int inputBarIndex = 0;
     double phase = 0.0;          // input-point phase (rad)
     double phaseIncrement = 0.0; // per sample
+
+    InstructionSet isa = InstructionSet::baseline;
+    StencilSweep sweep = stencilSweepBaseline;
 };
 } // namespace vm

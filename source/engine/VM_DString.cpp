@@ -46,16 +46,6 @@ inline double endPoint(const double* u, const double* w, int i, int N, double A0
            + A2 * (at(u, i - 2, N) + at(u, i + 2, N)) + B0 * w[i]
            + B1 * (at(w, i - 1, N) + at(w, i + 1, N));
 }
-// Points first .. last, whose neighbours all lie inside the string. Branch-free
-// and free of aliasing, so that the compiler vectorises it; this loop is where
-// the instrument spends most of its time.
-void interior(double* __restrict out, const double* __restrict u, const double* __restrict w,
-              int first, int last, double A0, double A1, double A2, double B0, double B1) noexcept
-{
-    for (int i = first; i <= last; ++i)
-        out[i] = A0 * u[i] + A1 * (u[i - 1] + u[i + 1]) + A2 * (u[i - 2] + u[i + 2]) + B0 * w[i]
-                 + B1 * (w[i - 1] + w[i + 1]);
-}
 } // namespace
 
 template <int Size>
@@ -94,6 +84,12 @@ void VM_DString::clear() noexcept
     fadeStep = 3e-4;
     bend = 0.0;
     bowIntensity = 0.5;
+}
+
+void VM_DString::setInstructionSet(InstructionSet set) noexcept
+{
+    isa = isAvailable(set) ? set : InstructionSet::baseline;
+    sweep = stencilSweep(isa);
 }
 
 // Explicit scheme for u_tt = gamma^2 u_xx - kappa^2 u_xxxx - 2 sigma0 u_t
@@ -354,18 +350,18 @@ void VM_DString::update() noexcept
 
     main.rotate();
     updateString(main.next(), main.current(), main.previous(), main.N, main.c.A0e, main.c.A0,
-                 main.c.A1, main.c.A2, main.c.B0, main.c.B1);
+                 main.c.A1, main.c.A2, main.c.B0, main.c.B1, sweep);
     if (!bowedMode)
     {
         second.rotate();
         updateString(second.next(), second.current(), second.previous(), second.N, second.c.A0e,
-                     second.c.A0, second.c.A1, second.c.A2, second.c.B0, second.c.B1);
+                     second.c.A0, second.c.A1, second.c.A2, second.c.B0, second.c.B1, sweep);
     }
 }
 
 void VM_DString::updateString(double* next, const double* current, const double* previous, int N,
-                              double A0e, double A0, double A1, double A2, double B0,
-                              double B1) noexcept
+                              double A0e, double A0, double A1, double A2, double B0, double B1,
+                              StencilSweep sweep) noexcept
 {
     const double* u = current;
     const double* w = previous;
@@ -380,7 +376,8 @@ void VM_DString::updateString(double* next, const double* current, const double*
 
     out[0] = endPoint(u, w, 0, N, A0e, A0, A1, A2, B0, B1);
     out[1] = endPoint(u, w, 1, N, A0e, A0, A1, A2, B0, B1);
-    interior(out, u, w, 2, N - 4, A0, A1, A2, B0, B1);
+    // Points 2 .. N-4 have all their neighbours inside the string.
+    sweep(out, u, w, 2, N - 4, A0, A1, A2, B0, B1);
     out[N - 3] = endPoint(u, w, N - 3, N, A0e, A0, A1, A2, B0, B1);
     out[N - 2] = endPoint(u, w, N - 2, N, A0e, A0, A1, A2, B0, B1);
 }

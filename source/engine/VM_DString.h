@@ -8,6 +8,7 @@
 // scheme every sample while they act.
 
 #include "VM_Common.h"
+#include "VM_Stencil.h"
 
 namespace vm
 {
@@ -51,8 +52,12 @@ public:
     // One time step of one string: next = f(current, previous) over the
     // interior points 0 .. N-2; both ends are fixed and simply supported.
     static void updateString(double* next, const double* current, const double* previous, int N,
-                             double A0e, double A0, double A1, double A2, double B0,
-                             double B1) noexcept;
+                             double A0e, double A0, double A1, double A2, double B0, double B1,
+                             StencilSweep sweep = stencilSweepBaseline) noexcept;
+
+    // The stencil version this voice computes with (baseline until set).
+    void setInstructionSet(InstructionSet set) noexcept;
+    InstructionSet instructionSet() const noexcept { return isa; }
 
     // Inputs written by the voice control and the parameter mapping.
     double bend = 0.0;         // pitch bend in units of two semitones, [-1, 1]
@@ -148,6 +153,9 @@ private:
         int count = 0;
     } vibrato;
     double logisticX = 0.1; // chaotic state of the vibrato rate, never reset
+
+    InstructionSet isa = InstructionSet::baseline;
+    StencilSweep sweep = stencilSweepBaseline;
 
     static constexpr double kBowForceScale = 2.331643981597124; // sqrt(2) e^(1/2)
 };

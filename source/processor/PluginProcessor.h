@@ -206,6 +206,13 @@ public:
                     float& outL, float& outR) noexcept;
 
     bool isEngineHalted() const noexcept { return engineHalted; }
+
+    // The stencil version the engine computes with. It is the fastest one this
+    // processor runs, chosen at each prepareToPlay; tests and benchmarks may
+    // force another one for the next preparation (an unavailable one falls back
+    // to the baseline).
+    void forceInstructionSet (vm::InstructionSet set) noexcept { forcedInstructionSet = set; hasForcedInstructionSet = true; }
+    vm::InstructionSet getInstructionSet() const noexcept { return instructionSet; }
     double getEngineRate() const noexcept { return engineRate; }
 
     // Editor-owned memory across editor lifetimes.
@@ -287,6 +294,9 @@ public:
     bool bowedMode = false;
     bool pitchedBarMode = false;
     bool frameOnNextSample = true; // at double rate: does the next host sample carry a frame?
+    vm::InstructionSet instructionSet = vm::InstructionSet::baseline;
+    vm::InstructionSet forcedInstructionSet = vm::InstructionSet::baseline;
+    bool hasForcedInstructionSet = false;
 
     // Smoothers: nine advanced by the frame, ten by the block loop.
     enum SmootherIndex

@@ -30,11 +30,18 @@ void QuorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     engineRate = doubleRate ? hostRate / 2 : hostRate;
     k = 1.0 / engineRate;
 
+    // The stencil version, once for the whole preparation.
+    instructionSet = hasForcedInstructionSet ? forcedInstructionSet : vm::fastestInstructionSet();
+    if (! vm::isAvailable (instructionSet))
+        instructionSet = vm::InstructionSet::baseline;
+
     barNet.setTimeStep (k);
+    barNet.setInstructionSet (instructionSet);
     barNet.clear();
 
     for (auto& voice : stringVoices)
     {
+        voice.setInstructionSet (instructionSet);
         voice.setSampleRate (engineRate == 44100.0);
         voice.clear();
     }

@@ -510,7 +510,8 @@ void renderSong (QuorvaneAudioProcessor& processor, const render::Options& optio
                 << "  peak     " << decibels (result.peak) << "\n"
                 << "  RMS      " << decibels (result.rms) << "\n"
                 << "  took     " << formatSeconds (result.elapsed) << ", real-time factor " << juce::String (factor, 1)
-                << " (seconds of audio per second)";
+                << " (seconds of audio per second)\n"
+                << "  engine   " << vm::instructionSetName (processor.getInstructionSet()) << " instructions";
         std::printf ("%s\n", summary.toRawUTF8());
     }
 }

@@ -12,6 +12,7 @@ import argparse
 import array
 import math
 import os
+import re
 import shutil
 import signal
 import struct
@@ -189,6 +190,8 @@ def case_demo(opts):
     check(peak <= 1.0, "peak %g above full scale" % peak)
     check("peak" in stdout and "RMS" in stdout and "real-time factor" in stdout,
           "summary lacks peak, RMS or real-time factor: %r" % stdout)
+    check(re.search(r"engine +(x86-64 \(SSE2\)|AVX2\+FMA|AVX-512) instructions", stdout),
+          "summary does not name the instruction set: %r" % stdout)
     check(files_in(opts.work) == ["demo.wav"], "stray files: %s" % files_in(opts.work))
 
 
