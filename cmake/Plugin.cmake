@@ -71,6 +71,17 @@ target_link_libraries(Quorvane
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# The editor's stand-in typefaces, compiled into the binary (resources/fonts holds
+# their licences).
+juce_add_binary_data(QuorvaneFonts
+    HEADER_NAME QuorvaneFonts.h
+    NAMESPACE QuorvaneFonts
+    SOURCES
+        ${CMAKE_SOURCE_DIR}/resources/fonts/Cabin-Regular.otf
+        ${CMAKE_SOURCE_DIR}/resources/fonts/Cabin-Bold.otf
+        ${CMAKE_SOURCE_DIR}/resources/fonts/DejaVuSansMono.ttf)
+target_link_libraries(Quorvane PRIVATE QuorvaneFonts)
+
 # GCC 12 reports false dangling-pointer warnings inside the framework's listener list.
 target_compile_options(Quorvane PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 

@@ -205,6 +205,10 @@ public:
     void calcFrame (float& driverPeak, float& minGain, float* barPeaksA, float* barPeaksB,
                     float& outL, float& outR) noexcept;
 
+    // Any thread: asks the audio thread to restart the gate LFOs at its next gate
+    // sample, LFO 1 at phase 0 and LFO 2 at the "gatephase" offset.
+    void realignGateLfos() noexcept { gate.requestPhaseAlignment (VM_Gate::phaseFromDegrees (param (quorvane::ppGatePhase))); }
+
     bool isEngineHalted() const noexcept { return engineHalted; }
 
     // The stencil version the engine computes with. It is the fastest one this

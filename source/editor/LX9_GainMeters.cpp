@@ -1,0 +1,90 @@
+#include "LX9_GainMeters.h"
+
+#include <cmath>
+
+LX9_GainMeters::LX9_GainMeters()
+{
+    fader.setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (fader);
+}
+
+LX9_GainMeters::~LX9_GainMeters()
+{
+    fader.setLookAndFeel (nullptr);
+}
+
+float LX9_GainMeters::meterPosition (float peak) noexcept
+{
+    // NaN reads as silence.
+    const float v = peak >= 0.001f ? juce::jmin (peak, 1.0f) : 0.001f;
+    return std::log10 (v) * 0.33333397f + 1.0f;
+}
+
+void LX9_GainMeters::hold (float a, float b) noexcept
+{
+    levelA = juce::jmax (levelA, a);
+    levelB = juce::jmax (levelB, b);
+}
+
+juce::Colour LX9_GainMeters::barColour()
+{
+    return juce::Colour (vm_levelcolour.getHue(), 0.6f, 1.0f, 1.0f);
+}
+
+void LX9_GainMeters::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    vertical = h >= w;
+    if (vertical)
+        fader.setBounds (0, -5, w, h + 10);
+    else
+    {
+        fader.setSliderStyle (juce::Slider::LinearHorizontal);
+        fader.setBounds (-4, -3, w + 8, h + 6);
+    }
+}
+
+void LX9_GainMeters::paint (juce::Graphics& g)
+{
+    g.fillAll (vm_sectioncolour);
+
+    // Fall of about 0.35 meter units per second at the editor's repaint rate.
+    for (float* level : { &levelA, &levelB })
+        if (*level > 0.00001f)
+        {
+            *level -= 0.015f;
+            if (*level < 0.001f)
+                *level = 0.0f;
+        }
+
+    // The arcsine stretches the top of the scale. Levels past full scale are drawn
+    // full (and clipped), anything not a number as empty.
+    const auto scale = [] (float level) { return 0.7f * std::asin (level >= 0.0f ? juce::jmin (level, 1.0f) : 0.0f); };
+    const float a = scale (levelA);
+    const float b = scale (levelB);
+    const float w = (float) getWidth(), h = (float) getHeight();
+
+    g.setColour (barColour());
+    if (vertical)
+    {
+        g.fillRect (2.0f, h - a * h, w / 2.0f - 4.0f, a * h);
+        g.fillRect (w / 2.0f + 2.0f, h - b * h, w / 2.0f - 4.0f, b * h);
+        g.setColour (juce::Colour (0xff050505));
+        for (int k = 29; k >= 0; --k)
+        {
+            g.fillRect (2.0f, (float) k * h / 30.0f, w / 2.0f - 4.0f, 3.0f);
+            g.fillRect (w / 2.0f + 2.0f, (float) k * h / 30.0f, w / 2.0f - 4.0f, 3.0f);
+        }
+    }
+    else
+    {
+        g.fillRect (0.0f, 2.0f, a * w, h / 2.0f - 4.0f);
+        g.fillRect (0.0f, h / 2.0f + 2.0f, b * w, h / 2.0f - 4.0f);
+        g.setColour (juce::Colour (0xff1a1a1a));
+        for (int k = 29; k >= 0; --k)
+        {
+            g.fillRect ((float) k * w / 30.0f, 2.0f, 3.0f, h / 2.0f - 4.0f);
+            g.fillRect ((float) k * w / 30.0f, h / 2.0f + 2.0f, 3.0f, h / 2.0f - 4.0f);
+        }
+    }
+}
