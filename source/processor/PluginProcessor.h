@@ -207,7 +207,7 @@ public:
 
     // Any thread: asks the audio thread to restart the gate LFOs at its next gate
     // sample, LFO 1 at phase 0 and LFO 2 at the "gatephase" offset.
-    void realignGateLfos() noexcept { gate.requestPhaseAlignment (VM_Gate::phaseFromDegrees (param (quorvane::ppGatePhase))); }
+    void realignGateLfos() noexcept { gate.requestPhaseAlignment (vm::VM_Gate::phaseFromDegrees (param (quorvane::ppGatePhase))); }
 
     bool isEngineHalted() const noexcept { return engineHalted; }
 
