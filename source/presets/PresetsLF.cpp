@@ -1,0 +1,21 @@
+#include "PresetsLF.h"
+
+juce::Font PresetsLF::getPopupMenuFont()
+{
+    return juce::Font (16.0f);
+}
+
+void PresetsLF::getIdealPopupMenuItemSize (const juce::String&, bool, int, int& idealWidth, int& idealHeight)
+{
+    idealWidth = 255;
+    idealHeight = 25;
+}
+
+void PresetsLF::drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&)
+{
+}
+
+juce::Font PresetsLF::getComboBoxFont (juce::ComboBox&)
+{
+    return juce::Font (18.0f);
+}

@@ -1,0 +1,240 @@
+// The preset bar, its dialog and the notes field: drawn without a display and driven
+// with the framework's mouse and key events, on a scratch preset folder.
+#include "EditorTestHelpers.h"
+
+#include "PluginEditorPresets.h"
+#include "PresetNotes.h"
+#include "PresetsDialog.h"
+
+// The framework's own step of its message loop (Linux), for the text field's
+// notifications, which it always posts.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using quorvane::PresetLibrary;
+
+void deliverPostedMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+const juce::Colour kOrange { 0xffffa500 };
+
+// A bar with its dialog and notes field, on a folder holding three presets.
+struct PresetBarFixture : edtest::ProcessorFixture
+{
+    PresetBarFixture()
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorvane-bar", {}, false);
+        const auto folder = root.getChildFile ("Presets");
+        folder.createDirectory();
+        const char* names[] = { "Bass.Deep 2.vmpreset", "Bass.Deep 10.vmpreset", "Pads.Glass.vmpreset" };
+        for (const auto* name : names)
+        {
+            processor.setProperty (quorvane::kProp_PresetNotes_ID, juce::String ("about ") + name);
+            processor.copyCurrentState().createXml()->writeTo (folder.getChildFile (name));
+        }
+        processor.setProperty (quorvane::kProp_PresetNotes_ID, quorvane::kDefaultPresetNotes);
+        processor.dataFolder = root.getFullPathName();
+
+        bar = std::make_unique<PluginEditorPresets> (processor, state, dialog, notes);
+        bar->setSize (315, 32);
+        dialog.setSize (950, 700);
+        notes.setSize (305, 32);
+    }
+
+    ~PresetBarFixture() override
+    {
+        bar.reset();
+        root.deleteRecursively();
+    }
+
+    juce::File root;
+    PresetsDialog dialog;
+    PresetNotes notes;
+    std::unique_ptr<PluginEditorPresets> bar;
+};
+
+TEST_F (PresetBarFixture, PaintsItsBackgroundArrowsAndNoMark)
+{
+    const auto image = edtest::paintOnly (*bar);
+    EXPECT_TRUE (edtest::pixelIs (image, 0, 0, vm_backcolour));
+    EXPECT_TRUE (edtest::pixelIs (image, 40, 4, vm_sectioncolour));
+    EXPECT_TRUE (edtest::pixelIs (image, 19, 16, vm_textcolour));   // left triangle
+    EXPECT_TRUE (edtest::pixelIs (image, 298, 16, vm_textcolour));  // right triangle
+    EXPECT_TRUE (edtest::pixelIs (image, 272, 16, vm_sectioncolour)) << "no mark while nothing is edited";
+}
+
+TEST_F (PresetBarFixture, TheModifiedMarkIsAnOrangeDot)
+{
+    bar->presetBox.setSelectedId (6, juce::dontSendNotification);
+    bar->presetSelected();
+    EXPECT_FALSE (bar->isModified());
+    setParameter (quorvane::kParam_Drive_ID, 30.0f);
+    state.copyState(); // the framework writes the value into the tree, which the bar hears
+    EXPECT_TRUE (bar->isModified());
+    EXPECT_TRUE (edtest::pixelIs (edtest::paintOnly (*bar), 272, 16, kOrange));
+}
+
+TEST_F (PresetBarFixture, AHeldArrowIsDrawnDarkerUntilReleased)
+{
+    bar->presetBox.setSelectedId (5, juce::dontSendNotification);
+    bar->presetSelected();
+
+    edtest::mouseDown (*bar, 15.0f, 16.0f);
+    EXPECT_EQ (bar->arrowPressed, 1);
+    EXPECT_EQ (bar->presetBox.getSelectedId(), 4) << "the first preset steps back to the default instrument";
+    auto image = edtest::paintOnly (*bar);
+    EXPECT_TRUE (edtest::pixelIs (image, 19, 16, lx9::darkened (vm_textcolour)));
+    EXPECT_TRUE (edtest::pixelIs (image, 298, 16, vm_textcolour));
+
+    edtest::mouseUp (*bar, 15.0f, 16.0f, 15.0f, 16.0f);
+    EXPECT_EQ (bar->arrowPressed, 0);
+    image = edtest::paintOnly (*bar);
+    EXPECT_TRUE (edtest::pixelIs (image, 19, 16, vm_textcolour));
+}
+
+TEST_F (PresetBarFixture, TheRightArrowStopsAtTheLastPreset)
+{
+    bar->presetBox.setSelectedId (7, juce::dontSendNotification);
+    bar->presetSelected();
+    edtest::mouseDown (*bar, 300.0f, 16.0f);
+    EXPECT_EQ (bar->arrowPressed, 0);
+    EXPECT_EQ (bar->presetBox.getSelectedId(), 7);
+    edtest::mouseUp (*bar, 300.0f, 16.0f, 300.0f, 16.0f);
+}
+
+TEST_F (PresetBarFixture, TheArrowsLoadTheNeighbouringPresetUnlessAChangeIsFading)
+{
+    edtest::click (*bar, 300.0f, 16.0f);
+    deliverPostedMessages();
+    EXPECT_EQ (intProperty (quorvane::kProp_CurrentPreset_ID), 1);
+    EXPECT_EQ (notes.notesField.getText(), "about Bass.Deep 2.vmpreset");
+
+    processor.outputFade = 0.5f;
+    edtest::click (*bar, 300.0f, 16.0f);
+    deliverPostedMessages();
+    EXPECT_EQ (intProperty (quorvane::kProp_CurrentPreset_ID), 1);
+    EXPECT_EQ (bar->presetBox.getSelectedId(), 5);
+    processor.outputFade = 1.0f;
+}
+
+TEST_F (PresetBarFixture, TheMenuHoldsTheFixedEntriesAndCategorySubmenus)
+{
+    auto* menu = bar->presetBox.getRootMenu();
+    juce::StringArray top;
+    for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
+        top.add (it.getItem().isSeparator ? "-" : it.getItem().text);
+    EXPECT_EQ (top.joinIntoString ("|"), "Save|Save As...|Delete...|-|Default Instrument|Bass|Pads");
+    EXPECT_EQ (bar->presetBox.getItemText (bar->presetBox.indexOfItemId (6)), "Deep 10");
+    EXPECT_EQ (bar->presetBox.getSelectedId(), 4);
+}
+
+TEST_F (PresetBarFixture, PickingAPresetShowsItsNotes)
+{
+    bar->presetBox.setSelectedId (7, juce::dontSendNotification);
+    bar->presetSelected();
+    EXPECT_EQ (notes.notesField.getText(), "about Pads.Glass.vmpreset");
+    EXPECT_EQ (intProperty (quorvane::kProp_CurrentPreset_ID), 3);
+
+    notes.notesField.setText ("typed", true);
+    deliverPostedMessages();
+    EXPECT_TRUE (bar->isModified());
+}
+
+// Return in the name field clicks "Ok" (its toggle state turned on with notification).
+void pressReturn (PresetsDialog& dialog)
+{
+    dialog.nameField.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    deliverPostedMessages();
+}
+
+TEST_F (PresetBarFixture, SaveAsOpensTheDialogWhichKeepsItsCategory)
+{
+    EXPECT_EQ (dialog.categoryBox.getText(), "Bars");
+    bar->presetBox.setSelectedId (2, juce::dontSendNotification);
+    bar->presetSelected();
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.dialogMode, PresetsDialog::saveMode);
+    EXPECT_EQ (dialog.title, "Save Preset As");
+    EXPECT_TRUE (dialog.nameField.isVisible());
+    EXPECT_TRUE (dialog.categoryBox.isVisible());
+    EXPECT_EQ (bar->presetBox.getSelectedId(), 4) << "Save As... is not left selected";
+
+    dialog.categoryBox.setSelectedId (4, juce::dontSendNotification);
+    dialog.nameField.setText ("Warm", false);
+    pressReturn (dialog);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (root.getChildFile ("Presets/Pads.Warm.vmpreset").existsAsFile());
+    EXPECT_EQ (bar->presetBox.getText(), "Warm");
+    EXPECT_EQ (intProperty (quorvane::kProp_CurrentPreset_ID), 4);
+
+    // The next opening: the category stays, the name field is empty, Return works again.
+    bar->presetBox.setSelectedId (2, juce::dontSendNotification);
+    bar->presetSelected();
+    EXPECT_EQ (dialog.categoryBox.getText(), "Pads");
+    EXPECT_TRUE (dialog.nameField.isEmpty());
+    EXPECT_FALSE (dialog.okButton.getToggleState());
+    pressReturn (dialog);
+    EXPECT_FALSE (dialog.isVisible()) << "Return in an empty field closes the dialog";
+    EXPECT_EQ (root.getChildFile ("Presets").findChildFiles (juce::File::findFiles, false).size(), 4)
+        << "and saves nothing";
+}
+
+TEST_F (PresetBarFixture, CancelClosesTheDialogAndDoesNothingElse)
+{
+    bar->presetBox.setSelectedId (2, juce::dontSendNotification);
+    bar->presetSelected();
+    dialog.nameField.setText ("Never", false);
+    dialog.cancelButton.setToggleState (true, juce::sendNotification); // a click
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (root.getChildFile ("Presets").findChildFiles (juce::File::findFiles, false).size(), 3);
+}
+
+TEST_F (PresetBarFixture, DeleteAsksWithThePresetsNameAndDeletes)
+{
+    bar->presetBox.setSelectedId (5, juce::dontSendNotification);
+    bar->presetSelected();
+    bar->presetBox.setSelectedId (3, juce::dontSendNotification);
+    bar->presetSelected();
+
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.dialogMode, PresetsDialog::deleteMode);
+    EXPECT_EQ (dialog.title, "Delete: Deep 2 ?");
+    EXPECT_FALSE (dialog.nameField.isVisible());
+    EXPECT_FALSE (dialog.categoryBox.isVisible());
+
+    dialog.okButton.setToggleState (true, juce::sendNotification); // "Ok" clicked
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_FALSE (root.getChildFile ("Presets/Bass.Deep 2.vmpreset").exists());
+    EXPECT_EQ (bar->presetBox.getSelectedId(), 4);
+    EXPECT_EQ (notes.notesField.getText(), "Preset notes");
+}
+
+TEST_F (PresetBarFixture, DialogDimsTheEditorAndDrawsItsPanel)
+{
+    dialog.openForDelete ("Deep 2");
+    const auto image = edtest::renderOver (dialog);
+    const auto dim = juce::Colours::black.overlaidWith (juce::Colour (0xb21a1a1a));
+    EXPECT_TRUE (edtest::pixelIs (image, 10, 10, dim));
+    EXPECT_TRUE (edtest::pixelIs (image, 300, 240, juce::Colour (0xff171717)));
+    EXPECT_TRUE (edtest::pixelIs (image, 200, 350, dim)) << "left of the panel";
+    EXPECT_TRUE (edtest::areaHasDetail (image, { 380, 255, 190, 20 })) << "the title";
+    EXPECT_TRUE (edtest::colourIs (edtest::brightestPixel (image, { 380, 255, 190, 20 }), vm_textcolour, 8));
+}
+
+TEST_F (PresetBarFixture, NotesFieldDrawsItsRoundedBox)
+{
+    const auto image = edtest::snapshot (notes);
+    EXPECT_TRUE (edtest::pixelIs (image, 0, 0, vm_backcolour));
+    EXPECT_TRUE (edtest::pixelIs (image, 150, 1, juce::Colour (0xff0f1417)));
+    EXPECT_EQ (notes.notesField.getBounds(), juce::Rectangle<int> (3, 3, 299, 26));
+    EXPECT_EQ (notes.notesField.getText(), "Preset notes");
+}
+} // namespace
