@@ -150,5 +150,15 @@ void PluginEditorPresets::textEditorTextChanged (juce::TextEditor& editor)
 
 void PluginEditorPresets::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-    library.stateChanged (property);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        library.stateChanged (property);
+        return;
+    }
+    // A host restoring its state from another thread: the mark follows on the message thread.
+    juce::MessageManager::callAsync ([bar = juce::Component::SafePointer<PluginEditorPresets> (this), property]
+    {
+        if (bar != nullptr)
+            bar->library.stateChanged (property);
+    });
 }

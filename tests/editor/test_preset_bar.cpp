@@ -6,6 +6,8 @@
 #include "PresetNotes.h"
 #include "PresetsDialog.h"
 
+#include <thread>
+
 // The framework's own step of its message loop (Linux), for the text field's
 // notifications, which it always posts.
 namespace juce
@@ -123,6 +125,19 @@ TEST_F (PresetBarFixture, TheArrowsLoadTheNeighbouringPresetUnlessAChangeIsFadin
     EXPECT_EQ (intProperty (quorvane::kProp_CurrentPreset_ID), 1);
     EXPECT_EQ (bar->presetBox.getSelectedId(), 5);
     processor.outputFade = 1.0f;
+}
+
+// A host may restore its state on a thread of its own; the bar hears the tree change
+// there and marks the preset on the message thread.
+TEST_F (PresetBarFixture, AChangeOnAHostThreadMarksThePresetOnTheMessageThread)
+{
+    bar->presetBox.setSelectedId (5, juce::dontSendNotification);
+    bar->presetSelected();
+    std::thread host ([this] { processor.setProperty (quorvane::kProp_VCFOn_ID, 1); });
+    host.join();
+    EXPECT_FALSE (bar->isModified());
+    deliverPostedMessages();
+    EXPECT_TRUE (bar->isModified());
 }
 
 TEST_F (PresetBarFixture, TheMenuHoldsTheFixedEntriesAndCategorySubmenus)
