@@ -73,6 +73,29 @@ TEST_F (PresetBarFixture, PaintsItsBackgroundArrowsAndNoMark)
     EXPECT_TRUE (edtest::pixelIs (image, 272, 16, vm_sectioncolour)) << "no mark while nothing is edited";
 }
 
+TEST_F (PresetBarFixture, TheDropDownDrawsOnlyItsCentredText)
+{
+    EXPECT_EQ (bar->presetBox.getBounds(), juce::Rectangle<int> (31, 1, 255, 30));
+    EXPECT_EQ (bar->presetBox.getJustificationType(), juce::Justification (juce::Justification::centred));
+    const auto image = edtest::snapshot (*bar);
+    EXPECT_TRUE (edtest::pixelIs (image, 40, 4, vm_sectioncolour)) << "no box of its own";
+    EXPECT_TRUE (edtest::pixelIs (image, 280, 26, vm_sectioncolour)) << "no arrow button of its own";
+    EXPECT_TRUE (edtest::areaHasDetail (image, { 100, 5, 120, 22 })) << "the text \"Default Instrument\"";
+    EXPECT_FALSE (edtest::areaHasDetail (image, { 33, 5, 40, 22 })) << "centred, clear of the left end";
+}
+
+TEST (PresetsLookAndFeel, MenuEntriesAndFonts)
+{
+    PresetsLF lookAndFeel;
+    int width = 0, height = 0;
+    lookAndFeel.getIdealPopupMenuItemSize ("Deep 10", false, 20, width, height);
+    EXPECT_EQ (width, 255);
+    EXPECT_EQ (height, 25);
+    EXPECT_FLOAT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 16.0f);
+    juce::ComboBox box;
+    EXPECT_FLOAT_EQ (lookAndFeel.getComboBoxFont (box).getHeight(), 18.0f);
+}
+
 TEST_F (PresetBarFixture, TheModifiedMarkIsAnOrangeDot)
 {
     bar->presetBox.setSelectedId (6, juce::dontSendNotification);
