@@ -187,6 +187,18 @@ TEST_F (EQViewTest, GesturesAreClosedEvenWhenTheEqualiserIsSwitchedOffMidDrag)
     EXPECT_EQ (host.gestures.size(), 4u);
 }
 
+TEST_F (EQViewTest, AGraphClosedMidDragLeavesNoGestureOpen)
+{
+    {
+        LX9_EQView other (state);
+        other.setBounds (0, 0, 400, 200);
+        other.mouseDown (mouse (other, { 200, 30 }, { 200, 30 }, false));
+        other.mouseDrag (mouse (other, { 210, 40 }, { 200, 30 }, true));
+    }
+    const std::vector<std::string> expected { "begin eqmidfreq", "begin eqmidgain", "end eqmidfreq", "end eqmidgain" };
+    EXPECT_EQ (host.gestures, expected);
+}
+
 TEST_F (EQViewTest, ASwitchedOffGraphIgnoresTheMouse)
 {
     view.setEQEnabled (false);
