@@ -56,6 +56,11 @@ struct SwitchClick
     int expected; // property afterwards
 };
 
+std::ostream& operator<< (std::ostream& os, const SwitchClick& c)
+{
+    return os << (c.on ? "on" : "off") << " switch clicked at x = " << c.x;
+}
+
 class SwitchClicks : public SwitchTest, public ::testing::WithParamInterface<SwitchClick> {};
 
 TEST_P (SwitchClicks, OnlyTheFarSideOfTheMiddleFlipsTheSwitch)
@@ -307,6 +312,11 @@ struct FontHeightCase
     float asked, got;
 };
 
+std::ostream& operator<< (std::ostream& os, const FontHeightCase& c)
+{
+    return os << "label height " << c.asked;
+}
+
 class SetUpLabelFont : public ::testing::TestWithParam<FontHeightCase> {};
 
 TEST_P (SetUpLabelFont, HeightIsClampedToTheFrameworkRange)
@@ -432,4 +442,48 @@ TEST (Typefaces, TextIsDrawnInTheEmbeddedFace)
     EXPECT_TRUE (sameArea (draw (juce::Font (16.0f)), sans, area));
     EXPECT_TRUE (sameArea (draw (juce::Font ("Monaco", 16.0f, juce::Font::plain)), mono, area));
     EXPECT_FALSE (sameArea (sans, mono, area));
+}
+
+//==============================================================================
+TEST (LinearSliders, ThumbOutlineGreysWhenAParentIsDisabled)
+{
+    juce::Component panel;
+    LX9_HorizSlider look;
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    slider.setLookAndFeel (&look);
+    slider.setRange (0.0, 1.0);
+    slider.setValue (0.5, juce::dontSendNotification);
+    panel.setSize (150, 30);
+    panel.addAndMakeVisible (slider);
+    slider.setBounds (20, 10, 110, 15);
+
+    const int s = juce::roundToInt (slider.getPositionOfValue (0.5));
+    const juce::Rectangle<int> thumb (20 + s - 7, 10, 14, 14);
+    const auto enabled = brightestPixel (renderOver (panel), thumb);
+    panel.setEnabled (false);
+    const auto disabled = brightestPixel (renderOver (panel), thumb);
+    slider.setLookAndFeel (nullptr);
+
+    EXPECT_GT (enabled.getRed(), 0x60) << "outline 0xff808080";
+    EXPECT_LE (disabled.getRed(), 0x34) << "outline 0xff333333 under a disabled panel";
+}
+
+TEST (SelectionButtons, ChosenOptionReadsBrightTheOthersDim)
+{
+    LX9_SelectionButtonsLookFeel look;
+    juce::TextButton chosen ("Gate"), other ("Delay");
+    for (auto* b : { &chosen, &other })
+        lx9::setUpSelectionButton (*b, look, 1006);
+    chosen.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (chosen.getClickingTogglesState());
+    EXPECT_EQ (chosen.getRadioGroupId(), 1006);
+    EXPECT_EQ (other.findColour (juce::TextButton::textColourOffId), vm_textcolour.withMultipliedBrightness (0.4f));
+    EXPECT_EQ (chosen.findColour (juce::TextButton::textColourOnId), juce::Colour (0xffd9d9d9));
+
+    chosen.setSize (90, 24);
+    const auto image = renderOver (chosen);
+    EXPECT_TRUE (pixelIs (image, 2, 2, juce::Colours::black, 0)) << "no background";
+    EXPECT_TRUE (colourIs (brightestPixel (image, image.getBounds()), juce::Colour (0xffd9d9d9), 12));
+    for (auto* b : { &chosen, &other })
+        b->setLookAndFeel (nullptr);
 }

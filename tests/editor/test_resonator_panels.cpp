@@ -99,6 +99,11 @@ struct StepperPress
     int bar, spring; // selection afterwards, starting from bar 3 and spring 5 (indices 2 and 4)
 };
 
+std::ostream& operator<< (std::ostream& os, const StepperPress& p)
+{
+    return os << "press at (" << p.x << ", " << p.y << ")";
+}
+
 class StepperEdges : public SetupTest, public ::testing::WithParamInterface<StepperPress> {};
 
 TEST_P (StepperEdges, OnlyPressesInsideTheStepperZonesCount)
