@@ -244,26 +244,29 @@ std::string tag (vm::InstructionSet set)
     return "baseline";
 }
 
-void printSummary (const SummaryReporter& r, vm::InstructionSet dispatched)
+void printSummary (const SummaryReporter& r, const std::vector<vm::InstructionSet>& sets, vm::InstructionSet dispatched)
 {
     const double blockSeconds = kBlock / kRate;
     auto rt = [&] (double s) { return s > 0.0 ? blockSeconds / s : 0.0; };
     auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
-
     const std::string d = "/" + tag (dispatched);
+
     std::printf ("\nSummary (fastest run of each; dispatched = %s)\n", vm::instructionSetName (dispatched));
-    std::printf ("%-30s %9s %9s %8s %11s %11s\n", "scenario", "rt base", "rt disp", "speed-up", "base/bare", "disp/bare");
+    std::printf ("%-30s", "real-time factor");
+    for (const auto set : sets)
+        std::printf (" %9s", tag (set).c_str());
+    std::printf (" %8s %10s %10s\n", "speed-up", "base/bare", "disp/bare");
     for (const auto& s : scenarios())
     {
         const std::string name = s.name;
+        std::printf ("%-30s", s.name);
+        for (const auto set : sets)
+            std::printf (" %9.2f", rt (r.perBlock ("Scenario/" + name + "/" + tag (set))));
         const double base = r.perBlock ("Scenario/" + name + "/baseline");
         const double disp = r.perBlock ("Scenario/" + name + d);
         const double bareBase = r.perBlock ("BareSweep/" + name + "/baseline");
         const double bareDisp = r.perBlock ("BareSweep/" + name + d);
-        if (base <= 0.0 && disp <= 0.0)
-            continue;
-        std::printf ("%-30s %9.2f %9.2f %8.2f %11.2f %11.2f\n", s.name, rt (base), rt (disp), ratio (base, disp),
-                     ratio (base, bareBase), ratio (disp, bareDisp));
+        std::printf (" %8.2f %10.2f %10.2f\n", ratio (base, disp), ratio (base, bareBase), ratio (disp, bareDisp));
     }
     const double idle = r.perBlock ("IdleBlock" + d);
     const double one = r.perBlock ("Scenario/DefaultInstrumentOneNote" + d);
@@ -302,7 +305,7 @@ int main (int argc, char** argv)
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
-    printSummary (reporter, dispatched);
+    printSummary (reporter, sets, dispatched);
     benchmark::Shutdown();
     return 0;
 }

@@ -185,6 +185,9 @@ void VM_BarNet::setBarMass(int bar, double mass) noexcept
     if (!isBar(bar))
         return;
     bars[bar].mass = (std::isfinite(mass) && mass > 0.0) ? mass : 1.0;
+    for (int i = 0; i < kNumSprings; ++i)
+        if (barA(i) == bar || barB(i) == bar)
+            springs[i].massRatio = bars[barA(i)].mass / bars[barB(i)].mass;
 }
 
 void VM_BarNet::setSpringPos(int spring, double pos1, double pos2) noexcept
@@ -321,7 +324,7 @@ void VM_BarNet::updateSprings() noexcept
         const double stretchNext = nextA[sp.jA] - nextB[sp.jB];
         const double stretch = currentA[sp.jA] - currentB[sp.jB];
         const double stretchPrevious = previousA[sp.jA] - previousB[sp.jB];
-        const double R = bars[a].mass / bars[b].mass;
+        const double R = sp.massRatio;
         const double D = sp.eta * stretch * stretch;
         const double F = ((sp.alphaPlus + D) * stretchPrevious + (sp.alphaMinus + D) * stretchNext)
                          / (1.0 + (R * sp.cB - sp.cA) * (sp.alphaMinus + D));

@@ -139,6 +139,7 @@ private:
         double eta = 0.0;
         double alphaMinus = 0.0, alphaPlus = 0.0;
         double cA = 0.0, cB = 0.0;
+        double massRatio = 1.0; // mass of bar A over mass of bar B
         bool on = false;
     };
 

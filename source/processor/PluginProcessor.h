@@ -312,6 +312,32 @@ public:
         kNumSmoothers
     };
     std::array<ParamSmoother, kNumSmoothers> smoothers;
+    // The parameter each smoother follows, and its value read once per block:
+    // the per-sample loop then touches no parameter object.
+    static constexpr quorvane::ParamPointer kSmootherParams[kNumSmoothers] = {
+        quorvane::ppDriverGain, quorvane::ppBar0Gain, quorvane::ppBar1Gain, quorvane::ppBar2Gain,
+        quorvane::ppBar3Gain, quorvane::ppBar4Gain, quorvane::ppStringOutpos, quorvane::ppGateDepth,
+        quorvane::ppDrive, quorvane::ppEQLowFreq, quorvane::ppEQLowGain, quorvane::ppEQMidFreq,
+        quorvane::ppEQMidGain, quorvane::ppEQHighFreq, quorvane::ppEQHighGain, quorvane::ppResonance,
+        quorvane::ppDelayBPM, quorvane::ppDelayFeedback, quorvane::ppDelayLevel
+    };
+    std::array<float, kNumSmoothers> smootherTargets {};
+    void readSmootherTargets() noexcept
+    {
+        for (size_t i = 0; i < kNumSmoothers; ++i)
+            smootherTargets[i] = param (kSmootherParams[i]);
+    }
+    bool advanceSmoother (int index) noexcept
+    {
+        return smoothers[(size_t) index].advance (smootherTargets[(size_t) index]);
+    }
+    // Lights a bar's struck flag for the editor (a plain store; no locked exchange per sample).
+    void markStruck (int bar) noexcept
+    {
+        auto& flag = barStruck[(size_t) bar];
+        if (! flag.load (std::memory_order_relaxed))
+            flag.store (true, std::memory_order_release);
+    }
 
     // Meters published to the editor.
     static constexpr int kNumMeterRings = 11;

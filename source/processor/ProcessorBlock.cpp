@@ -58,6 +58,7 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     else
     {
         const float fadeStep = doubleRate ? kFadeStepDoubleRate : kFadeStep;
+        readSmootherTargets();
         for (int i = 0; i < n; ++i)
         {
             if (resyncRequest.load (std::memory_order_relaxed))
@@ -174,31 +175,31 @@ double QuorvaneAudioProcessor::hostTempo() noexcept
 void QuorvaneAudioProcessor::advanceBlockSmoothers() noexcept
 {
     auto& s = smoothers;
-    const bool lowFreq = s[smEQLowFreq].advance (param (ppEQLowFreq));
-    const bool lowGain = s[smEQLowGain].advance (param (ppEQLowGain));
+    const bool lowFreq = advanceSmoother (smEQLowFreq);
+    const bool lowGain = advanceSmoother (smEQLowGain);
     if (lowFreq || lowGain)
         equaliser.setLow (s[smEQLowFreq].current, s[smEQLowGain].current);
 
-    const bool midFreq = s[smEQMidFreq].advance (param (ppEQMidFreq));
-    const bool midGain = s[smEQMidGain].advance (param (ppEQMidGain));
+    const bool midFreq = advanceSmoother (smEQMidFreq);
+    const bool midGain = advanceSmoother (smEQMidGain);
     if (midFreq || midGain)
         equaliser.setMid (s[smEQMidFreq].current, s[smEQMidGain].current);
 
-    const bool highFreq = s[smEQHighFreq].advance (param (ppEQHighFreq));
-    const bool highGain = s[smEQHighGain].advance (param (ppEQHighGain));
+    const bool highFreq = advanceSmoother (smEQHighFreq);
+    const bool highGain = advanceSmoother (smEQHighGain);
     if (highFreq || highGain)
         equaliser.setHigh (s[smEQHighFreq].current, s[smEQHighGain].current);
 
-    if (s[smResonance].advance (param (ppResonance)))
+    if (advanceSmoother (smResonance))
         vcf.setResonance (s[smResonance].current);
 
-    if (s[smDelayBPM].advance (param (ppDelayBPM)) && propertyValue (prHostSyncOn) == 0.0)
+    if (advanceSmoother (smDelayBPM) && propertyValue (prHostSyncOn) == 0.0)
         setDelayFromTempo (s[smDelayBPM].current);
 
-    if (s[smDelayFeedback].advance (param (ppDelayFeedback)))
+    if (advanceSmoother (smDelayFeedback))
         delayLine.setFeedback (s[smDelayFeedback].current);
 
-    if (s[smDelayLevel].advance (param (ppDelayLevel)))
+    if (advanceSmoother (smDelayLevel))
         delayLine.setLevel (s[smDelayLevel].current);
 }
 

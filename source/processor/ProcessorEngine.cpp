@@ -116,14 +116,8 @@ void QuorvaneAudioProcessor::releaseResources() {}
 void QuorvaneAudioProcessor::syncUp()
 {
     // 1. Every smoother jumps to its parameter.
-    const ParamPointer smoothed[kNumSmoothers] = {
-        ppDriverGain, ppBar0Gain, ppBar1Gain, ppBar2Gain, ppBar3Gain, ppBar4Gain,
-        ppStringOutpos, ppGateDepth, ppDrive,
-        ppEQLowFreq, ppEQLowGain, ppEQMidFreq, ppEQMidGain, ppEQHighFreq, ppEQHighGain,
-        ppResonance, ppDelayBPM, ppDelayFeedback, ppDelayLevel
-    };
     for (int i = 0; i < kNumSmoothers; ++i)
-        smoothers[(size_t) i].snap (param (smoothed[i]));
+        smoothers[(size_t) i].snap (param (kSmootherParams[i]));
 
     // 2. Bar geometry from the stiffness properties (broken values are handled by the bars).
     for (int b = 0; b < 5; ++b)
@@ -273,18 +267,17 @@ void QuorvaneAudioProcessor::calcFrame (float& driverPeak, float& minGain, float
                                         float& outL, float& outR) noexcept
 {
     // 1. Frame smoothers.
-    smoothers[smDriverGain].advance (param (ppDriverGain));
+    advanceSmoother (smDriverGain);
     const float a = smoothers[smDriverGain].current;
     float g[5];
     for (int b = 0; b < 5; ++b)
     {
-        auto& s = smoothers[(size_t) (smBar0Gain + b)];
-        s.advance (param ((ParamPointer) (ppBar0Gain + b)));
-        g[b] = s.current;
+        advanceSmoother (smBar0Gain + b);
+        g[b] = smoothers[(size_t) (smBar0Gain + b)].current;
     }
-    smoothers[smStringOutpos].advance (param (ppStringOutpos));
-    smoothers[smGateDepth].advance (param (ppGateDepth));
-    smoothers[smDrive].advance (param (ppDrive));
+    advanceSmoother (smStringOutpos);
+    advanceSmoother (smGateDepth);
+    advanceSmoother (smDrive);
     const float o = smoothers[smStringOutpos].current;
     const float depth = smoothers[smGateDepth].current;
     const float m = smoothers[smDrive].current;
@@ -340,7 +333,7 @@ void QuorvaneAudioProcessor::calcFrame (float& driverPeak, float& minGain, float
             {
                 barNet.setInputBar (bar);
                 barNet.addInput (strikes[bar]);
-                barStruck[(size_t) bar].exchange (true);
+                markStruck (bar);
             }
         }
     }
@@ -348,7 +341,7 @@ void QuorvaneAudioProcessor::calcFrame (float& driverPeak, float& minGain, float
     {
         barNet.addInput (0.25 * x);
         if (std::abs (x) > 0.01)
-            barStruck[(size_t) barNet.inputBar()].exchange (true);
+            markStruck (barNet.inputBar());
     }
     barNet.updatePickups();
 
