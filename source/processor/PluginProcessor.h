@@ -238,6 +238,7 @@ private:
     void startStringVoice (int note, int channel, float velocity) noexcept;
     void refreshPerBlock() noexcept;
     void advanceBlockSmoothers() noexcept;
+    bool skipSilentBlock (int numSamples) noexcept;
     void setDelayFromTempo (double bpm) noexcept;
     double hostTempo() noexcept;
     void publishMeters (float driverPeak, float minGain, const float* barPeaksA, const float* barPeaksB) noexcept;

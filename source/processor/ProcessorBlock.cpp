@@ -55,10 +55,9 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             reset();
         }
     }
-    else
+    else if (readSmootherTargets(); ! skipSilentBlock (n))
     {
         const float fadeStep = doubleRate ? kFadeStepDoubleRate : kFadeStep;
-        readSmootherTargets();
         for (int i = 0; i < n; ++i)
         {
             if (resyncRequest.load (std::memory_order_relaxed))
@@ -92,6 +91,37 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (engineActive)
         publishMeters (driverPeak, minGain, barPeaksA, barPeaksB);
+}
+
+//==============================================================================
+// A resting engine (reset by the silence detector or never struck: every model,
+// filter and the limiter at zero) computes nothing but its smoothers, so its
+// output is exact silence. When no smoother can move either, the block is that
+// silence, already in the cleared buffer: only the smoother clocks and the
+// half-rate frame phase run on, exactly as n samples of the loop would leave them.
+bool QuorvaneAudioProcessor::skipSilentBlock (int n) noexcept
+{
+    if (engineActive || resyncRequest.load (std::memory_order_relaxed))
+        return false;
+    for (size_t i = 0; i < kNumSmoothers; ++i)
+    {
+        const auto& s = smoothers[i];
+        const float target = smootherTargets[i];
+        if (target - s.current > s.step || s.current - target > s.step || s.period <= 0 || s.counter >= s.period)
+            return false;
+    }
+
+    // At half rate the frame smoothers advance only on the samples that carry a frame.
+    const int frames = ! doubleRate ? n : (frameOnNextSample ? (n + 1) / 2 : n / 2);
+    for (int i = 0; i < kNumSmoothers; ++i)
+    {
+        auto& s = smoothers[(size_t) i];
+        const int ticks = i < smEQLowFreq ? frames : n;
+        s.counter = (int32_t) ((s.counter + (int64_t) ticks) % s.period);
+    }
+    if (doubleRate && n % 2 == 1)
+        frameOnNextSample = ! frameOnNextSample;
+    return true;
 }
 
 //==============================================================================
