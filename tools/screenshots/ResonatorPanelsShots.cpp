@@ -4,11 +4,23 @@
 #include "LX9_ResControlView.h"
 #include "LX9_ResSetupView.h"
 
+namespace
+{
+// Lets every spring switch finish its animation.
+void settle (LX9_ResSetupView& setup)
+{
+    for (auto& sw : setup.springSwitches)
+        for (int tick = 0; tick < 7; ++tick)
+            sw.timerCallback();
+}
+} // namespace
+
 QUORVANE_SCREENSHOTS (resonator_panels)
 {
     LX9_ResSetupView setup (shots.state);
     setup.setSize (488, 331);
     setup.syncFromState();
+    settle (setup);
     shots.save (setup, "res-setup-bar1-spring1");
 
     shots.setProperty (juce::Identifier ("bar2stiffness"), 150.0);
@@ -17,8 +29,7 @@ QUORVANE_SCREENSHOTS (resonator_panels)
     setup.setSelectedBar (2);
     setup.setSelectedSpring (6);
     setup.lockButtons[2].unlocked = false;
-    for (int tick = 0; tick < 7; ++tick)
-        setup.springSwitches[6].timerCallback();
+    settle (setup);
     setup.pressedSpringPlus = true;
     shots.save (setup, "res-setup-bar3-spring7-off");
 
