@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 
 using namespace quorvane;
@@ -687,5 +690,57 @@ TEST_F (PresetTest, EveryFactoryPresetSurvivesALoadAndASaveUnchanged)
         const auto saved = userFolder().getChildFile (file.getFileName());
         EXPECT_EQ (withoutCurrentPreset (saved.loadFileAsString()), withoutCurrentPreset (file.loadFileAsString()));
     }
+}
+//==============================================================================
+// Preset loads from the message thread while the audio thread plays (run under
+// ThreadSanitizer with the other threading tests).
+using PresetThreads = PresetTest;
+
+TEST_F (PresetThreads, LoadsWhileTheAudioThreadPlays)
+{
+    writeUserPresets ({ "Bass.A.vmpreset", "Pads.B.vmpreset", "Strikes.C.vmpreset" });
+    QuorvaneAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    PresetLibrary library (p, userFolder());
+    library.open();
+
+    std::atomic<bool> stop { false };
+    std::atomic<bool> badOutput { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int b = 0; ! stop.load(); ++b)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (b * 7) % 30, (juce::uint8) 100), 0);
+            if (b > 3)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 36 + ((b - 3) * 7) % 30), 1);
+            p.processBlock (buffer, midi);
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (buffer.getSample (0, i)) || ! std::isfinite (buffer.getSample (1, i)))
+                    badOutput = true;
+            blocks = b;
+        }
+    });
+
+    // Every pick waits for the fade of the one before, as a player's would.
+    int loads = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (loads < 8 && std::chrono::steady_clock::now() < giveUp)
+    {
+        if (! library.isFading())
+        {
+            library.select (loads % 4 == 3 ? PresetLibrary::defaultInstrumentId : PresetLibrary::firstPresetId + loads % 3);
+            ++loads;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (loads, 8);
+    EXPECT_GT (blocks.load(), 10);
+    EXPECT_FALSE (badOutput.load());
 }
 } // namespace
