@@ -33,7 +33,7 @@ struct PresetBarFixture : edtest::ProcessorFixture
 {
     PresetBarFixture()
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorvane-bar", {}, false);
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorvane-bar-" + juce::String (juce::Random::getSystemRandom().nextInt64()), {}, false);
         const auto folder = root.getChildFile ("Presets");
         folder.createDirectory();
         const char* names[] = { "Bass.Deep 2.vmpreset", "Bass.Deep 10.vmpreset", "Pads.Glass.vmpreset" };

@@ -162,7 +162,7 @@ TEST_P (HostedPlugin, StateRoundTrip)
 TEST_P (HostedPlugin, FirstStartCopiesTheFactoryPresetsFromItsBundle)
 {
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quorvane-first-start", {}, false);
+                          .getNonexistentChildFile ("quorvane-first-start-" + juce::String (juce::Random::getSystemRandom().nextInt64()), {}, false);
     const auto oldHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
     const auto oldDirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
     ::setenv ("XDG_DATA_HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("quorvane-presets", {}, false);
+                   .getNonexistentChildFile ("quorvane-presets-" + juce::String (juce::Random::getSystemRandom().nextInt64()), {}, false);
         ASSERT_TRUE (root.createDirectory());
         saveEnv ("XDG_DATA_HOME", oldDataHome);
         saveEnv ("XDG_DATA_DIRS", oldDataDirs);

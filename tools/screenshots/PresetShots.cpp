@@ -36,7 +36,7 @@ QUORVANE_SCREENSHOTS (presets)
 {
     // A scratch preset folder with the factory library in it.
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quorvane-preset-shots", {}, false);
+                          .getNonexistentChildFile ("quorvane-preset-shots-" + juce::String (juce::Random::getSystemRandom().nextInt64()), {}, false);
     const auto folder = root.getChildFile ("Presets");
     folder.createDirectory();
     const juce::File factory (QUORVANE_FACTORY_PRESETS);
