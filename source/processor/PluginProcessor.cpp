@@ -6,11 +6,25 @@
 using namespace quorvane;
 
 //==============================================================================
+namespace
+{
+    bool runsAsStandalone()
+    {
+        return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
+    }
+}
+
 QuorvaneAudioProcessor::QuorvaneAudioProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      valueTreeState (*this, nullptr, statevts, createParameterLayout())
+    // Hosts see a stereo input and a stereo output. The instrument reads no input, so
+    // the Standalone application gets no input bus: it then opens no capture device
+    // and shows no feedback warning.
+    : AudioProcessor (runsAsStandalone()
+                          ? BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                          : BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this, nullptr, statevts, createParameterLayout()),
+      standaloneInstance (runsAsStandalone())
 {
     // The smoothers start at step 0.001, interval 8, from 0 (their declared values).
     random.setSeedRandomly();
@@ -160,6 +174,9 @@ bool QuorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
 
+    // The Standalone has no input bus at all.
+    if (layouts.inputBuses.isEmpty())
+        return out == juce::AudioChannelSet::stereo();
     if (in.isDisabled() || out.isDisabled())
         return false;
     if (out != juce::AudioChannelSet::stereo())

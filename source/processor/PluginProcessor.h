@@ -222,6 +222,16 @@ public:
     // Editor-owned memory across editor lifetimes.
     bool lastViewWasDriver = false;
 
+    // The Standalone's on-screen keyboard: the message thread queues short channel
+    // messages here and the next block plays them before the host's MIDI. Returns
+    // false (and changes nothing) when the queue is full or the message is not a
+    // channel message of up to three bytes.
+    bool queueKeyboardMessage (const juce::MidiMessage& message) noexcept;
+
+    // True when this instance runs as the Standalone application (no input bus, the
+    // editor shows an on-screen keyboard).
+    bool isStandaloneInstance() const noexcept { return standaloneInstance; }
+
 private:
     //==============================================================================
     void refreshPropertyMirror();
@@ -274,6 +284,18 @@ private:
         QuorvaneAudioProcessor& owner;
     };
     MidiRandomiseTimer midiRandomiseTimer { *this };
+
+    // Single producer (message thread), single consumer (audio thread), no locks.
+    struct KeyboardEvent
+    {
+        juce::uint8 bytes[3] {};
+        int size = 0;
+    };
+    static constexpr int kKeyboardQueueSize = 256;
+    juce::AbstractFifo keyboardQueue { kKeyboardQueueSize };
+    std::array<KeyboardEvent, kKeyboardQueueSize> keyboardEvents {};
+    void playQueuedKeyboardMessages (bool play) noexcept;
+    bool standaloneInstance = false;
 
 public:
     //==============================================================================

@@ -23,7 +23,10 @@ float unitFromByte (int value) noexcept
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     if (engineHalted)
+    {
+        playQueuedKeyboardMessages (false);
         return;
+    }
 
     const int n = buffer.getNumSamples();
     if (n <= 0 || buffer.getNumChannels() < 2)
@@ -31,6 +34,7 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     juce::ScopedNoDenormals noDenormals;
 
+    playQueuedKeyboardMessages (true);
     for (const auto metadata : midi)
         handleMidiEvent (metadata.getMessage());
     midi.clear();
@@ -265,6 +269,43 @@ void QuorvaneAudioProcessor::publishMeters (float driverPeak, float minGain, con
 
 //==============================================================================
 // MIDI
+
+bool QuorvaneAudioProcessor::queueKeyboardMessage (const juce::MidiMessage& message) noexcept
+{
+    const int size = message.getRawDataSize();
+    const auto* data = message.getRawData();
+    if (size < 1 || size > 3 || data[0] < 0x80 || data[0] >= 0xf0)
+        return false;
+
+    const auto scope = keyboardQueue.write (1);
+    if (scope.blockSize1 + scope.blockSize2 != 1)
+        return false;
+    auto& event = keyboardEvents[(size_t) (scope.blockSize1 == 1 ? scope.startIndex1 : scope.startIndex2)];
+    for (int i = 0; i < size; ++i)
+        event.bytes[i] = data[i];
+    event.size = size;
+    return true;
+}
+
+void QuorvaneAudioProcessor::playQueuedKeyboardMessages (bool play) noexcept
+{
+    const int ready = keyboardQueue.getNumReady();
+    if (ready <= 0)
+        return;
+    const auto scope = keyboardQueue.read (ready);
+    auto playRange = [this, play] (int start, int count)
+    {
+        for (int i = start; i < start + count; ++i)
+        {
+            const auto& event = keyboardEvents[(size_t) i];
+            // Up to three bytes: the message keeps them in place, no allocation.
+            if (play)
+                handleMidiEvent (juce::MidiMessage (event.bytes, event.size, 0.0));
+        }
+    };
+    playRange (scope.startIndex1, scope.blockSize1);
+    playRange (scope.startIndex2, scope.blockSize2);
+}
 
 void QuorvaneAudioProcessor::handleMidiEvent (const juce::MidiMessage& message) noexcept
 {
