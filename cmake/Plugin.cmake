@@ -5,6 +5,8 @@ find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 # Debian's JUCE links against the system codecs instead of bundling them.
 pkg_check_modules(QUORVANE_CODECS REQUIRED IMPORTED_TARGET zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg)
+# The editor asks the X server whether it offers OpenGL before attaching a context.
+pkg_check_modules(QUORVANE_X11 REQUIRED IMPORTED_TARGET x11)
 
 set(QUORVANE_LV2URI "https://velmora.audio/plugins/quorvane")
 
@@ -66,6 +68,7 @@ target_link_libraries(Quorvane
         juce::juce_audio_formats
         juce::juce_opengl
         PkgConfig::QUORVANE_CODECS
+        PkgConfig::QUORVANE_X11
         quorvane_engine
     PUBLIC
         juce::juce_recommended_config_flags
@@ -88,7 +91,7 @@ target_compile_options(Quorvane PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-po
 # Everything needed to compile and link against the shared code outside the plug-in wrappers.
 add_library(quorvane_plugin_shared INTERFACE)
 target_link_libraries(quorvane_plugin_shared INTERFACE
-    Quorvane quorvane_engine PkgConfig::QUORVANE_CODECS
+    Quorvane quorvane_engine PkgConfig::QUORVANE_CODECS PkgConfig::QUORVANE_X11
     juce::juce_recommended_config_flags)
 target_include_directories(quorvane_plugin_shared INTERFACE
     $<TARGET_PROPERTY:Quorvane,INCLUDE_DIRECTORIES>)

@@ -174,9 +174,9 @@ bool QuorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
 
-    // The Standalone has no input bus at all.
+    // The Standalone, and only it, has no input bus at all.
     if (layouts.inputBuses.isEmpty())
-        return out == juce::AudioChannelSet::stereo();
+        return getBusCount (true) == 0 && out == juce::AudioChannelSet::stereo();
     if (in.isDisabled() || out.isDisabled())
         return false;
     if (out != juce::AudioChannelSet::stereo())

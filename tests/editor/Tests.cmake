@@ -5,5 +5,6 @@ add_executable(quorvane_editor_tests ${QUORVANE_EDITOR_TESTS})
 target_link_libraries(quorvane_editor_tests PRIVATE quorvane_plugin_shared GTest::gtest)
 target_include_directories(quorvane_editor_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 set_source_files_properties(${QUORVANE_EDITOR_TESTS} PROPERTIES COMPILE_OPTIONS "${QUORVANE_WARNINGS}")
+# Every instance makes its user preset folder: the tests keep theirs in the build tree.
 gtest_discover_tests(quorvane_editor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS editor
     ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")

@@ -5,6 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace juce
+{
+// The framework's own step of its message loop on Linux.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 // A host's format manager with the formats a Linux host offers.
@@ -53,6 +62,51 @@ std::unique_ptr<juce::AudioPluginInstance> loadLV2()
     if (! uris.contains (QUORVANE_LV2_URI))
         return {};
     return instantiate (*format, QUORVANE_LV2_URI);
+}
+
+// Delivers the framework's pending messages (window events, repaints) for a while;
+// returns how many it handled.
+int pumpMessages (int milliseconds)
+{
+    int handled = 0;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (juce::dispatchNextMessageOnSystemQueue (true))
+            ++handled;
+        else
+            juce::Thread::sleep (5);
+    }
+    return handled;
+}
+
+// How many pixels of the window (its children included) have this RGB colour.
+int countWindowPixels (void* windowHandle, juce::uint32 rgb)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr || windowHandle == nullptr)
+        return 0;
+    const auto window = (::Window) (juce::pointer_sized_uint) windowHandle;
+    XWindowAttributes attributes {};
+    int count = 0;
+    if (XGetWindowAttributes (display, window, &attributes) && attributes.map_state == IsViewable)
+    {
+        // The root window holds what the server shows, child windows included.
+        ::Window child {};
+        int x = 0, y = 0;
+        XTranslateCoordinates (display, window, attributes.root, 0, 0, &x, &y, &child);
+        if (auto* image = XGetImage (display, attributes.root, x, y, (unsigned) attributes.width,
+                                     (unsigned) attributes.height, AllPlanes, ZPixmap))
+        {
+            for (int py = 0; py < attributes.height; ++py)
+                for (int px = 0; px < attributes.width; ++px)
+                    if ((XGetPixel (image, px, py) & 0xffffff) == rgb)
+                        ++count;
+            XDestroyImage (image);
+        }
+    }
+    XCloseDisplay (display);
+    return count;
 }
 
 void runOneBlock (juce::AudioPluginInstance& plugin)
@@ -178,6 +232,45 @@ TEST_P (HostedPlugin, FirstStartCopiesTheFactoryPresetsFromItsBundle)
     EXPECT_GE (copied.size(), 28);
     plugin.reset();
     root.deleteRecursively();
+}
+
+// The host opens the plug-in's window on screen, lets it draw, and closes it again;
+// the framework reports any assertion of the plug-in's side as a test failure.
+TEST_P (HostedPlugin, OpensItsEditorDrawsAndClosesIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    auto plugin = GetParam().load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    runOneBlock (*plugin);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 950);
+        EXPECT_GE (editor->getHeight(), 700);
+
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        const auto shown = pumpMessages (1500);
+        EXPECT_GT (shown, 0);
+
+        // The window's pixels: the plug-in painted its dark background into it.
+        const auto drawn = countWindowPixels (editor->getWindowHandle(), 0x242626);
+        EXPECT_GT (drawn, 1000) << "the editor drew no frame";
+
+        runOneBlock (*plugin);
+        editor->removeFromDesktop();
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+        pumpMessages (200);
+    }
+    plugin->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 namespace
 {
 class FailOnAssertionLogger : public juce::Logger
@@ -18,6 +20,10 @@ class FailOnAssertionLogger : public juce::Logger
 
 int main (int argc, char** argv)
 {
+    // Windows are opened from more than one thread's reach, and without a window
+    // manager the server answers some requests with errors Xlib would exit on.
+    XInitThreads();
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI framework;
     FailOnAssertionLogger logger;

@@ -32,6 +32,58 @@ TEST (ProcessorShell, OnlyStereoInWithStereoOutIsSupported)
     }
 }
 
+// The Standalone application has no input bus (so it opens no capture device);
+// every host keeps the stereo input.
+TEST (ProcessorShell, StandaloneHasNoInputBusAndHostsKeepTheirs)
+{
+    auto& wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    const auto previous = wrapper;
+
+    wrapper = juce::AudioProcessor::wrapperType_Standalone;
+    {
+        QuorvaneAudioProcessor standalone;
+        EXPECT_TRUE (standalone.isStandaloneInstance());
+        EXPECT_EQ (standalone.getBusCount (true), 0);
+        EXPECT_EQ (standalone.getMainBusNumOutputChannels(), 2);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (Set::stereo());
+        EXPECT_TRUE (standalone.checkBusesLayoutSupported (layout));
+        layout.outputBuses.getReference (0) = Set::mono();
+        EXPECT_FALSE (standalone.checkBusesLayoutSupported (layout));
+    }
+
+    for (auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2,
+                       juce::AudioProcessor::wrapperType_Undefined })
+    {
+        wrapper = type;
+        QuorvaneAudioProcessor hosted;
+        EXPECT_FALSE (hosted.isStandaloneInstance());
+        EXPECT_EQ (hosted.getBusCount (true), 1);
+        EXPECT_EQ (hosted.getMainBusNumInputChannels(), 2);
+    }
+    wrapper = previous;
+}
+
+// Notes from the on-screen keyboard: short channel messages only, queued without
+// locks and played at the next block; a full queue refuses more and changes nothing.
+TEST (ProcessorShell, KeyboardQueueTakesChannelMessagesUntilFull)
+{
+    QuorvaneAudioProcessor p;
+    EXPECT_FALSE (p.queueKeyboardMessage (juce::MidiMessage::createSysExMessage ("ab", 2)));
+    EXPECT_FALSE (p.queueKeyboardMessage (juce::MidiMessage (0xf8)));
+    int accepted = 0;
+    while (accepted < 1000 && p.queueKeyboardMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)))
+        ++accepted;
+    EXPECT_GE (accepted, 200);
+    EXPECT_LT (accepted, 1000);
+
+    // A halted instance drops what was queued, so the queue is free again.
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_TRUE (p.queueKeyboardMessage (juce::MidiMessage::noteOff (1, 60)));
+}
+
 TEST (ProcessorShell, IdentityProgramsAndTail)
 {
     QuorvaneAudioProcessor p;

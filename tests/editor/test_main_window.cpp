@@ -1,0 +1,528 @@
+// The main window: layout of both pages, the header (tabs, "MPE" toggle, zoom),
+// the timer's meters and bar lights, the reactions to every state property with
+// their engine re-maps, state swaps while open, and closing and reopening.
+#include "EditorTestHelpers.h"
+
+#include "LX9_EditorSettings.h"
+#include "PluginEditor.h"
+#include "PresetFolders.h"
+
+#include <thread>
+
+#include <unistd.h>
+
+using namespace edtest;
+using namespace quorvane;
+
+namespace
+{
+// The user's editor settings of this test process: a folder of its own, so the
+// user's real zoom is never touched and parallel tests do not meet.
+const bool settingsInTemporaryFolder = []
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("quorvane-editor-settings-" + juce::String ((int) ::getpid()));
+    ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    return true;
+}();
+
+struct MainWindow : ProcessorFixture
+{
+    std::unique_ptr<QuorvaneAudioProcessorEditor> editor { std::make_unique<QuorvaneAudioProcessorEditor> (processor, state) };
+
+    ~MainWindow() override { close(); }
+
+    void close()
+    {
+        if (editor != nullptr)
+        {
+            processor.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+    }
+    void reopen()
+    {
+        close();
+        editor = std::make_unique<QuorvaneAudioProcessorEditor> (processor, state);
+    }
+    bool takeResyncRequest() { return processor.resyncRequest.exchange (false); }
+    void clickHeader (float x, float y) { click (*editor, x, y); }
+};
+
+struct Box
+{
+    const char* name;
+    juce::Component* (*child) (QuorvaneAudioProcessorEditor&);
+    juce::Rectangle<int> bounds;
+};
+
+const Box kLayout[] = {
+    { "driverView", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.driverView; }, { 5, 42, 448, 331 } },
+    { "filterView", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.filterView; }, { 457, 42, 488, 331 } },
+    { "odgView", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.odgView; }, { 5, 377, 448, 318 } },
+    { "resControlView", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.resControlView; }, { 457, 377, 488, 318 } },
+    { "resonatorView", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.resonatorView; }, { 5, 42, 448, 653 } },
+    { "resSetupView", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.resSetupView; }, { 457, 42, 488, 331 } },
+    { "barLights[0]", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.barLights[0]; }, { 220, 650, 16, 16 } },
+    { "barLights[1]", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.barLights[1]; }, { 432, 372, 16, 16 } },
+    { "barLights[2]", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.barLights[2]; }, { 371, 99, 16, 16 } },
+    { "barLights[3]", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.barLights[3]; }, { 72, 99, 16, 16 } },
+    { "barLights[4]", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.barLights[4]; }, { 10, 372, 16, 16 } },
+    { "infoButton", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.infoButton; }, { 915, 6, 30, 30 } },
+    { "infoWindow", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.infoWindow; }, { 0, 0, 950, 700 } },
+    { "presetBar", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.presetBar; }, { 210, 5, 315, 32 } },
+    { "presetNotes", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.presetNotes; }, { 535, 5, 305, 32 } },
+    { "presetsDialog", [] (QuorvaneAudioProcessorEditor& e) -> juce::Component* { return &e.presetsDialog; }, { 0, 0, 950, 700 } },
+};
+} // namespace
+
+//==============================================================================
+TEST_F (MainWindow, OpensAt950By700OnTheResonatorPageWithEveryChildInItsPlace)
+{
+    EXPECT_EQ (editor->getWidth(), 950);
+    EXPECT_EQ (editor->getHeight(), 700);
+    EXPECT_FALSE (editor->isResizable());
+    EXPECT_FALSE (editor->showDriverView);
+    for (const auto& box : kLayout)
+        EXPECT_EQ (box.child (*editor)->getBounds(), box.bounds) << box.name;
+    EXPECT_FALSE (editor->infoWindow.isVisible());
+    EXPECT_FALSE (editor->presetsDialog.isVisible());
+    EXPECT_EQ (editor->getOnScreenKeyboard(), nullptr) << "only the Standalone shows the keyboard";
+}
+
+TEST_F (MainWindow, EachPageShowsItsPanels)
+{
+    auto visible = [this] (juce::Component& c) { return c.isVisible(); };
+    EXPECT_TRUE (visible (editor->resonatorView));
+    EXPECT_TRUE (visible (editor->resSetupView));
+    EXPECT_TRUE (visible (editor->resControlView));
+    EXPECT_FALSE (visible (editor->driverView));
+    EXPECT_FALSE (visible (editor->filterView));
+    EXPECT_FALSE (visible (editor->odgView));
+    for (auto& light : editor->barLights)
+        EXPECT_TRUE (visible (light));
+
+    clickHeader (50, 20);
+    EXPECT_TRUE (editor->showDriverView);
+    EXPECT_TRUE (visible (editor->driverView));
+    EXPECT_TRUE (visible (editor->filterView));
+    EXPECT_TRUE (visible (editor->odgView));
+    EXPECT_TRUE (visible (editor->resControlView));
+    EXPECT_FALSE (visible (editor->resonatorView));
+    EXPECT_FALSE (visible (editor->resSetupView));
+    for (auto& light : editor->barLights)
+        EXPECT_FALSE (visible (light));
+}
+
+TEST_F (MainWindow, HeaderPaintsTabsDividerAndMpeToggle)
+{
+    auto image = paintOnly (*editor);
+    EXPECT_TRUE (pixelIs (image, 2, 300, vm_backcolour));
+    EXPECT_TRUE (pixelIs (image, 110, 8, vm_sectioncolour));       // tab strip
+    EXPECT_TRUE (pixelIs (image, 106, 20, vm_textcolour));         // divider
+    EXPECT_TRUE (pixelIs (image, 855, 20, vm_sectioncolour));      // "MPE" off
+    // The resonator tab is lit, the driver tab dim.
+    EXPECT_TRUE (colourIs (brightestPixel (image, { 120, 10, 80, 24 }), juce::Colour (0xffe6e6e6), 40));
+    EXPECT_TRUE (colourIs (brightestPixel (image, { 18, 10, 85, 24 }), juce::Colour (0xff666666), 12));
+    EXPECT_TRUE (colourIs (brightestPixel (image, { 863, 8, 40, 24 }), vm_textcolour, 12));
+
+    clickHeader (870, 20);
+    image = paintOnly (*editor);
+    EXPECT_TRUE (pixelIs (image, 855, 20, juce::Colour (0xff525252)));
+    EXPECT_TRUE (colourIs (brightestPixel (image, { 863, 8, 40, 24 }), juce::Colours::white, 12));
+}
+
+//==============================================================================
+TEST_F (MainWindow, MpeToggleWritesThePropertyAndRemapsOnlyInsideItsEnds)
+{
+    struct Click { float x, y; bool toggles; };
+    const Click clicks[] = {
+        { 850.0f, 20.0f, false }, // the left end is outside
+        { 906.0f, 20.0f, false }, // the right end is outside
+        { 870.0f, 40.0f, false }, // below the header
+        { 851.0f, 20.0f, true },
+        { 905.0f, 39.0f, true },
+    };
+    for (const auto& c : clicks)
+    {
+        const int before = intProperty (kProp_MPEModeOn_ID);
+        takeResyncRequest();
+        clickHeader (c.x, c.y);
+        const int after = intProperty (kProp_MPEModeOn_ID);
+        EXPECT_EQ (after != before, c.toggles) << "x " << c.x << " y " << c.y;
+        EXPECT_EQ (takeResyncRequest(), c.toggles) << "x " << c.x << " y " << c.y;
+        EXPECT_EQ (editor->mpeOn, after != 0);
+        EXPECT_TRUE (state.state.getProperty (kProp_MPEModeOn_ID).isInt());
+    }
+}
+
+TEST_F (MainWindow, MpeToggleLeavesTheEngineAloneWhileAWriterHoldsTheResync)
+{
+    processor.resyncHold = true;
+    takeResyncRequest();
+    clickHeader (870, 20);
+    EXPECT_EQ (intProperty (kProp_MPEModeOn_ID), 1);
+    EXPECT_FALSE (takeResyncRequest());
+    processor.resyncHold = false;
+}
+
+TEST_F (MainWindow, ClickingTheShownTabChangesNothing)
+{
+    takeResyncRequest();
+    clickHeader (150, 20); // "Resonator" while the resonator page shows
+    EXPECT_FALSE (editor->showDriverView);
+    clickHeader (50, 20);
+    EXPECT_TRUE (editor->showDriverView);
+    clickHeader (20, 20); // "Driver view" again
+    EXPECT_TRUE (editor->showDriverView);
+    clickHeader (300, 20); // between tabs and toggle
+    EXPECT_TRUE (editor->showDriverView);
+    EXPECT_FALSE (takeResyncRequest());
+    EXPECT_EQ (intProperty (kProp_MPEModeOn_ID), 0);
+}
+
+//==============================================================================
+TEST_F (MainWindow, StrikeWhileTheDriverPageShowsIsDiscardedOnSwitching)
+{
+    clickHeader (50, 20);
+    processor.barStruck[2] = true;
+    editor->timerCallback();
+    EXPECT_TRUE (processor.barStruck[2].load()) << "hidden lights leave their flags alone";
+    EXPECT_EQ (editor->barLights[2].intensity, 0.0f);
+
+    clickHeader (150, 20);
+    EXPECT_FALSE (processor.barStruck[2].load());
+    editor->timerCallback();
+    EXPECT_EQ (editor->barLights[2].intensity, 0.0f);
+
+    processor.barStruck[4] = true;
+    editor->timerCallback();
+    EXPECT_FALSE (processor.barStruck[4].load());
+    EXPECT_GE (editor->barLights[4].intensity, 0.99f);
+}
+
+TEST_F (MainWindow, MetersShowSilenceEmptyAndClipFull)
+{
+    EXPECT_NEAR (QuorvaneAudioProcessorEditor::meterPosition (0.0f), 0.0f, 1e-5f);
+    EXPECT_NEAR (QuorvaneAudioProcessorEditor::meterPosition (0.001f), 0.0f, 1e-5f);
+    EXPECT_NEAR (QuorvaneAudioProcessorEditor::meterPosition (0.0316228f), 0.5f, 1e-5f); // -30 dB
+    EXPECT_NEAR (QuorvaneAudioProcessorEditor::meterPosition (1.0f), 1.0f, 1e-5f);
+    EXPECT_NEAR (QuorvaneAudioProcessorEditor::meterPosition (4.0f), 1.0f, 1e-5f);
+
+    processor.exciterPeak = 3.0f;
+    processor.barPeakA[1] = 0.0f;
+    processor.barPeakB[1] = 1.5f;
+    editor->timerCallback();
+    auto& meters = editor->resControlView.meters;
+    EXPECT_NEAR (meters[0].levelA, 1.0f, 1e-5f);
+    EXPECT_NEAR (meters[0].levelB, 1.0f, 1e-5f);
+    EXPECT_NEAR (meters[2].levelB, 1.0f, 1e-5f);
+    EXPECT_LE (meters[2].levelA, 1e-5f);
+}
+
+//==============================================================================
+// Every property of the state: what the window shows after it changes, and whether
+// the engine is re-mapped.
+TEST_F (MainWindow, EveryPropertyReactionAndItsRemap)
+{
+    struct Reaction
+    {
+        const juce::Identifier* id;
+        juce::var value;
+        bool remaps;
+        std::function<bool (QuorvaneAudioProcessorEditor&)> shows;
+    };
+    auto any = [] (QuorvaneAudioProcessorEditor&) { return true; };
+    std::vector<Reaction> reactions = {
+        { &kProp_PresetNotes_ID, "notes", false, any },
+        { &kProp_MPEModeOn_ID, 1, false, any },
+        { &kProp_PolyOn_ID, 1, true, any },
+        { &kProp_StrikeHostSync_ID, 1, false, any },
+        { &kProp_FiltModWheelOn_ID, 1, false, any },
+        { &kProp_CutoffEnvOn_ID, 1, true, any },
+        { &kProp_GDOn_ID, 1, true, [] (auto& e) { return e.odgView.active; } },
+        { &kProp_HostSyncOn_ID, 1, false, [] (auto& e) { return e.odgView.hostSync && e.odgView.hostSyncSwitch.isOn; } },
+        { &kProp_LFO2On_ID, 1, false, [] (auto& e) { return e.odgView.lfo2On; } },
+        { &kProp_AddLFOs_ID, 1, false, [] (auto& e) { return e.odgView.addLfosSwitch.isOn; } },
+        { &kProp_GDType_ID, 2, true, [] (auto& e) { return e.odgView.mode == 2 && e.odgView.gateButton.getToggleState(); } },
+        { &kProp_GDType_ID, 1, true, [] (auto& e) { return e.odgView.mode == 1 && e.odgView.delayButton.getToggleState(); } },
+        { &kProp_EType_ID, 5, true, [] (auto& e) { return ! e.resControlView.inputBarSlider.isEnabled(); } },
+        { &kProp_EType_ID, 9, true, [] (auto& e) { return e.resControlView.inputBarSlider.isEnabled(); } },
+        { &kProp_EQOn_ID, 0, true, any },
+        { &kProp_VCFOn_ID, 1, true, any },
+        { &kProp_WahOn_ID, 1, true, any },
+        { &kProp_Spring3On_ID, 0, true, [] (auto& e) { return ! e.resSetupView.springSwitches[3].isOn; } },
+        { &kProp_Spring3On_ID, 1, true, [] (auto& e) { return e.resSetupView.springSwitches[3].isOn; } },
+    };
+    for (int bar = 0; bar < 5; ++bar)
+        reactions.push_back ({ kPropCatalogue[prBar0Stiffness + bar].id, 55.5, true, any });
+    for (int i = prSpring0Pos1; i <= prSpring9Pos2; ++i)
+        reactions.push_back ({ kPropCatalogue[i].id, 0.25, true, any });
+    for (int i = prSpring0On; i <= prSpring9On; ++i)
+        reactions.push_back ({ kPropCatalogue[i].id, 0, true, any });
+
+    for (const auto& r : reactions)
+    {
+        takeResyncRequest();
+        setProperty (*r.id, r.value);
+        EXPECT_EQ (takeResyncRequest(), r.remaps) << r.id->toString();
+        EXPECT_EQ (QuorvaneAudioProcessorEditor::propertyRequestsResync (*r.id), r.remaps) << r.id->toString();
+        EXPECT_TRUE (r.shows (*editor)) << r.id->toString();
+    }
+
+    // A parameter value changing inside the tree re-maps nothing.
+    takeResyncRequest();
+    setParameter (kParam_Drive_ID, 3.0f);
+    state.copyState(); // flushes the parameter values into the tree
+    EXPECT_FALSE (takeResyncRequest());
+    EXPECT_FALSE (QuorvaneAudioProcessorEditor::propertyRequestsResync ("value"));
+}
+
+TEST_F (MainWindow, ChangedCurrentPresetResyncsTheWholeView)
+{
+    state.state.setProperty (kProp_GDOn_ID, 1, nullptr);
+    editor->odgView.setDelayGate (false); // the view drifted
+    takeResyncRequest();
+    setProperty (kProp_CurrentPreset_ID, 3);
+    EXPECT_TRUE (editor->odgView.active);
+    EXPECT_FALSE (takeResyncRequest());
+}
+
+//==============================================================================
+TEST_F (MainWindow, HostRestoreWhileOpenShowsTheRestoredState)
+{
+    QuorvaneAudioProcessor other;
+    other.setProperty (kProp_GDOn_ID, 1);
+    other.setProperty (kProp_GDType_ID, 2);
+    other.setProperty (kProp_MPEModeOn_ID, 1);
+    other.setProperty (kProp_Spring6On_ID, 0);
+    juce::MemoryBlock blob;
+    other.getStateInformation (blob);
+
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_TRUE (editor->odgView.active);
+    EXPECT_EQ (editor->odgView.mode, 2);
+    EXPECT_TRUE (editor->mpeOn);
+    EXPECT_FALSE (editor->resSetupView.springSwitches[6].isOn);
+}
+
+TEST_F (MainWindow, ChangesFromOtherThreadsWaitForTheMessageThread)
+{
+    QuorvaneAudioProcessor other;
+    other.setProperty (kProp_MPEModeOn_ID, 1);
+    other.setProperty (kProp_GDOn_ID, 1);
+    juce::MemoryBlock blob;
+    other.getStateInformation (blob);
+
+    std::thread host ([&]
+    {
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        processor.getValueTreeState().state.setProperty (kProp_LFO2On_ID, 1, nullptr);
+        auto* p = state.getParameter ("eqmidgain");
+        p->setValueNotifyingHost (p->convertTo0to1 (6.0f));
+    });
+    host.join();
+    EXPECT_FALSE (editor->mpeOn) << "nothing is applied off the message thread";
+    EXPECT_FALSE (editor->odgView.lfo2On);
+
+    editor->timerCallback();
+    EXPECT_TRUE (editor->mpeOn);
+    EXPECT_TRUE (editor->odgView.active);
+    EXPECT_TRUE (editor->odgView.lfo2On);
+}
+
+//==============================================================================
+TEST_F (MainWindow, ClosingWritesBackTheViewAndReopeningRestoresIt)
+{
+    EXPECT_FALSE (processor.lastViewWasDriver);
+    clickHeader (50, 20);
+    reopen();
+    EXPECT_TRUE (processor.lastViewWasDriver);
+    EXPECT_TRUE (editor->showDriverView);
+    EXPECT_TRUE (editor->odgView.isVisible());
+    clickHeader (150, 20);
+    reopen();
+    EXPECT_FALSE (editor->showDriverView);
+    EXPECT_TRUE (editor->resSetupView.isVisible());
+}
+
+TEST_F (MainWindow, ClosingStopsListeningToTheState)
+{
+    close();
+    setProperty (kProp_GDOn_ID, 1);
+    auto* p = state.getParameter ("eqlowgain");
+    p->setValueNotifyingHost (0.9f);
+    SUCCEED();
+}
+
+//==============================================================================
+TEST_F (MainWindow, InformationWindowOpensFromTheButtonAndClosesOnAnyClick)
+{
+    EXPECT_FALSE (editor->infoWindow.isVisible());
+    click (editor->infoButton, 15, 15);
+    EXPECT_TRUE (editor->infoWindow.isVisible());
+    EXPECT_EQ (editor->infoWindow.presetsFolder,
+               PresetFolders::presetFolderOf (processor.dataFolder).getFullPathName());
+    EXPECT_TRUE (editor->infoWindow.presetsFolder.endsWith ("/Presets"));
+
+    // Above every other child, covering the window: it takes the click meant for the
+    // controls underneath.
+    EXPECT_EQ (editor->getChildComponent (editor->getNumChildComponents() - 1), &editor->infoWindow);
+    EXPECT_EQ (editor->infoWindow.getBounds(), editor->getLocalBounds());
+    bool takesClicks = false, childrenTakeClicks = true;
+    editor->infoWindow.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+    EXPECT_TRUE (takesClicks);
+    EXPECT_TRUE (editor->infoWindow.hitTest (600, 500));
+    click (editor->infoWindow, 600, 500);
+    EXPECT_FALSE (editor->infoWindow.isVisible());
+    click (editor->infoButton, 15, 15);
+    click (editor->infoWindow, 5, 5); // outside the box
+    EXPECT_FALSE (editor->infoWindow.isVisible());
+}
+
+TEST_F (MainWindow, InformationWindowDarkensTheEditorAndShowsItsBox)
+{
+    auto& info = editor->infoWindow;
+    info.presetsFolder = "/a/very/long/path/" + juce::String::repeatedString ("folder/", 40) + "Presets";
+    const auto image = renderOver (info, vm_backcolour);
+    EXPECT_EQ (info.boxBounds(), juce::Rectangle<int> (125, 150, 700, 400));
+    // 70 % of 0xff141414 over the window colour.
+    const auto veil = vm_backcolour.overlaidWith (juce::Colour (0xb2141414));
+    EXPECT_TRUE (pixelIs (image, 20, 20, veil));
+    EXPECT_TRUE (pixelIs (image, 140, 300, juce::Colour (0xff141414)));
+    EXPECT_TRUE (areaHasDetail (image, { 125, 160, 700, 30 }));  // title
+    EXPECT_TRUE (areaHasDetail (image, { 295, 290, 400, 20 }));  // controller lines
+    EXPECT_TRUE (areaHasDetail (image, { 135, 525, 688, 20 }));  // the folder
+    EXPECT_FALSE (areaHasDetail (image, { 826, 525, 20, 20 }, 4)) << "a long folder is cut at the box";
+
+    const auto button = snapshot (editor->infoButton);
+    EXPECT_TRUE (pixelIs (button, 0, 0, vm_backcolour));
+    EXPECT_TRUE (pixelIs (button, 4, 15, vm_sectioncolour));
+    EXPECT_TRUE (areaHasDetail (button, { 10, 5, 10, 20 }));
+}
+
+//==============================================================================
+TEST_F (MainWindow, ZoomStepsScaleTheWindowAndAreRememberedPerUser)
+{
+    for (int step : { 125, 150, 200, 100 })
+    {
+        editor->setZoomPercent (step);
+        EXPECT_EQ (editor->getZoomPercent(), step);
+        const auto onScreen = juce::Point<float> (950.0f, 700.0f).transformedBy (editor->getTransform());
+        EXPECT_NEAR (onScreen.x, 950.0f * (float) step / 100.0f, 0.01f) << step;
+        EXPECT_NEAR (onScreen.y, 700.0f * (float) step / 100.0f, 0.01f) << step;
+        EXPECT_EQ (LX9_EditorSettings::loadZoomPercent(), step);
+    }
+
+    editor->setZoomPercent (130); // not a step: refused
+    EXPECT_EQ (editor->getZoomPercent(), 100);
+
+    editor->setZoomPercent (150);
+    reopen();
+    EXPECT_EQ (editor->getZoomPercent(), 150) << "a new window starts at the user's zoom";
+    EXPECT_FALSE (state.state.hasProperty ("zoomPercent")) << "the zoom is not part of the instrument";
+
+    // The host's content scale multiplies the user's zoom.
+    editor->setScaleFactor (2.0f);
+    EXPECT_NEAR (juce::Point<float> (950.0f, 0.0f).transformedBy (editor->getTransform()).x, 950.0f * 3.0f, 0.01f);
+    editor->setZoomPercent (100);
+    EXPECT_NEAR (juce::Point<float> (950.0f, 0.0f).transformedBy (editor->getTransform()).x, 950.0f * 2.0f, 0.01f);
+}
+
+TEST (MainWindowSettings, AMissingOrDamagedSettingsFileMeansFullSize)
+{
+    const auto file = LX9_EditorSettings::settingsFile();
+    file.deleteFile();
+    EXPECT_EQ (LX9_EditorSettings::loadZoomPercent(), 100);
+    file.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoomPercent\" val=\"9999\"/></PROPERTIES>");
+    EXPECT_EQ (LX9_EditorSettings::loadZoomPercent(), 100);
+    file.replaceWithText ("not xml at all");
+    EXPECT_EQ (LX9_EditorSettings::loadZoomPercent(), 100);
+    EXPECT_FALSE (LX9_EditorSettings::saveZoomPercent (0));
+    EXPECT_TRUE (LX9_EditorSettings::saveZoomPercent (200));
+    EXPECT_EQ (LX9_EditorSettings::loadZoomPercent(), 200);
+    file.deleteFile();
+}
+
+TEST_F (MainWindow, StandaloneKeyboardSitsUnderTheWindowAndPlaysTheInstrument)
+{
+    editor->addOnScreenKeyboard();
+    auto* keyboard = editor->getOnScreenKeyboard();
+    ASSERT_NE (keyboard, nullptr);
+    EXPECT_EQ (editor->getHeight(), 700 + LX9_StandaloneKeyboard::kHeight);
+    EXPECT_EQ (keyboard->getBounds(), juce::Rectangle<int> (0, 700, 950, LX9_StandaloneKeyboard::kHeight));
+    for (const auto& box : kLayout)
+        EXPECT_EQ (box.child (*editor)->getBounds(), box.bounds) << box.name;
+
+    // A key pressed on screen sounds in the next block.
+    processor.prepareToPlay (48000.0, 256);
+    setProperty (kProp_EType_ID, 4);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 20; ++i)
+        processor.processBlock (buffer, midi);
+    keyboard->keyboardState.noteOn (1, 60, 1.0f);
+    float peak = 0.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        processor.processBlock (buffer, midi);
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 256));
+    }
+    EXPECT_GT (peak, 1.0e-4f);
+    keyboard->keyboardState.noteOff (1, 60, 0.0f);
+    processor.releaseResources();
+}
+
+//==============================================================================
+// The window opened and closed again and again while the audio thread plays: the
+// editor reads only the published atomics and raises re-maps with atomic writes.
+// Run under ThreadSanitizer by the test script.
+TEST (EditorThreads, WindowOpensAndClosesTwentyTimesWhileAudioRuns)
+{
+    QuorvaneAudioProcessor p;
+    auto& state = p.getValueTreeState();
+    p.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        int b = 0;
+        while (! stop.load())
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 40 + (b * 5) % 40, (juce::uint8) 100), 0);
+            if (b > 2)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 40 + ((b - 2) * 5) % 40), 3);
+            p.processBlock (buffer, midi);
+            ++b;
+            blocks.store (b);
+        }
+    });
+
+    for (int round = 0; round < 20; ++round)
+    {
+        auto base = std::make_unique<QuorvaneAudioProcessorEditor> (p, state);
+        auto* editor = base.get();
+        {
+            click (*editor, round % 2 == 0 ? 50.0f : 150.0f, 20.0f);
+            click (*editor, 870.0f, 20.0f);
+            state.state.setProperty (quorvane::kProp_GDOn_ID, round % 2, nullptr);
+            for (int tick = 0; tick < 8; ++tick)
+                editor->timerCallback();
+        }
+        juce::Image image (juce::Image::ARGB, base->getWidth(), base->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            base->paintEntireComponent (g, false);
+        }
+        p.editorBeingDeleted (base.get());
+        base.reset();
+    }
+
+    stop.store (true);
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    p.releaseResources();
+}
