@@ -318,12 +318,11 @@ void QuorvaneAudioProcessorEditor::parameterChanged (const juce::String& paramet
 
 void QuorvaneAudioProcessorEditor::reactToProperty (const juce::Identifier& id)
 {
+    // The preset bar marks a current preset as modified by itself (it listens to the
+    // same tree); "currentpreset" and "mpemode" leave the mark alone.
     if (id != kProp_CurrentPreset_ID && id != kProp_MPEModeOn_ID
         && (int) valueTreeState.state.getProperty (kProp_CurrentPreset_ID) > 0)
-    {
-        presetBar.markModified();
         presetBar.repaint();
-    }
 
     if (id == kProp_CurrentPreset_ID)
     {

@@ -19,6 +19,9 @@
 #include "LX9_ResControlView.h"
 #include "LX9_ResSetupView.h"
 #include "LX9_StandaloneKeyboard.h"
+#include "PluginEditorPresets.h"
+#include "PresetNotes.h"
+#include "PresetsDialog.h"
 #include "PluginProcessor.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -88,9 +91,9 @@ public:
     LX9_PanelPlaceholder resonatorView;   // resonator drawing: still to come
     LX9_ResSetupView resSetupView;
     std::array<LX9_IntensityLight, 5> barLights;
-    LX9_PanelPlaceholder presetNotes;     // preset notes field: still to come
-    LX9_PanelPlaceholder presetsDialog;   // save-as/delete dialog: still to come
-    LX9_PanelPlaceholder presetBar;       // preset bar: still to come
+    PresetNotes presetNotes;
+    PresetsDialog presetsDialog;
+    PluginEditorPresets presetBar { processor, valueTreeState, presetsDialog, presetNotes };
     LX9_InfoWindow infoWindow;
     LX9_InfoButton infoButton { &infoWindow };
     // Every panel binds its own sliders to their parameters, so the editor holds none.

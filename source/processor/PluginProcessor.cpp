@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 #include "PresetFolders.h"
 
 #include <cmath>
@@ -265,7 +266,7 @@ void QuorvaneAudioProcessor::replaceState (const juce::ValueTree& tree)
 //==============================================================================
 juce::AudioProcessorEditor* QuorvaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuorvaneAudioProcessorEditor (*this, valueTreeState);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

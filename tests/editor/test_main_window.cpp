@@ -503,8 +503,9 @@ TEST (EditorThreads, WindowOpensAndClosesTwentyTimesWhileAudioRuns)
 
     for (int round = 0; round < 20; ++round)
     {
-        auto base = std::make_unique<QuorvaneAudioProcessorEditor> (p, state);
-        auto* editor = base.get();
+        std::unique_ptr<juce::AudioProcessorEditor> base (p.createEditorIfNeeded());
+        auto* editor = dynamic_cast<QuorvaneAudioProcessorEditor*> (base.get());
+        ASSERT_NE (editor, nullptr) << "the host gets the instrument's own window";
         {
             click (*editor, round % 2 == 0 ? 50.0f : 150.0f, 20.0f);
             click (*editor, 870.0f, 20.0f);
