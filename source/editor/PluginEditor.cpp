@@ -45,8 +45,11 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
     : AudioProcessorEditor (p),
       processor (p),
       valueTreeState (vts),
+      driverView (p, vts),
+      filterView (vts),
       odgView (p, vts),
       resControlView (vts),
+      resonatorView (vts),
       resSetupView (vts)
 {
     // Draw through OpenGL where the display offers it; otherwise the software renderer
@@ -233,19 +236,23 @@ void QuorvaneAudioProcessorEditor::showView()
 
 void QuorvaneAudioProcessorEditor::syncView()
 {
+    // Spring positions and switches of the drawing (positions clamped to the bars).
+    resonatorView.syncFromState();
     odgView.syncFromState();
-    resControlView.propertyChanged (kProp_EType_ID);
     driverView.syncFromState();
+    resControlView.propertyChanged (kProp_EType_ID);
     filterView.syncFromState();
 
     for (int i = 0; i < 6; ++i)
         if (auto* value = valueTreeState.getRawParameterValue (kEqParameterIDs[i]))
-            mirrorEqualiser (kEqParameterIDs[i], value->load());
+            filterView.equaliserParameterChanged (kEqParameterIDs[i], value->load());
+    filterView.eqView.repaint();
 
     mpeOn = (int) valueTreeState.state.getProperty (kProp_MPEModeOn_ID) != 0;
 
-    resonatorView.syncFromState();
     resSetupView.syncFromState();
+    resSetupView.setSelectedBar (resonatorView.getSelectedBar());
+    resonatorView.undoAvailable = false;
     resonatorView.repaint();
 }
 
@@ -353,10 +360,8 @@ void QuorvaneAudioProcessorEditor::reactToProperty (const juce::Identifier& id)
 
 void QuorvaneAudioProcessorEditor::mirrorEqualiser (const juce::String& parameterID, float value)
 {
-    if (eqIndexOf (parameterID) < 0)
-        return;
-    juce::ignoreUnused (value);
-    filterView.repaint();
+    if (filterView.equaliserParameterChanged (parameterID, value))
+        filterView.eqView.repaint();
 }
 
 void QuorvaneAudioProcessorEditor::applyPendingChanges()
@@ -401,7 +406,55 @@ void QuorvaneAudioProcessorEditor::timerCallback()
     if (++slowTickCounter >= kSlowTicks)
     {
         slowTickCounter = 0;
-        resControlView.repaint();
+        slowTick();
+    }
+}
+
+// About three times a second: selections passed between the drawing and the set-up
+// panel, and the drawing's randomise and undo requests carried out.
+void QuorvaneAudioProcessorEditor::slowTick()
+{
+    if (resonatorView.barPicked)
+    {
+        resSetupView.setSelectedBar (resonatorView.getSelectedBar());
+        resonatorView.barPicked = false;
+    }
+    if (resonatorView.springPicked)
+    {
+        resSetupView.setSelectedSpring (resonatorView.getSelectedSpring());
+        resonatorView.springPicked = false;
+    }
+    if (resSetupView.barChanged)
+    {
+        resonatorView.setSelectedBar (resSetupView.selectedBar);
+        resonatorView.repaint();
+        resSetupView.barChanged = false;
+    }
+    if (resSetupView.springChanged)
+    {
+        resonatorView.setSelectedSpring (resSetupView.selectedSpring);
+        resonatorView.repaint();
+        resSetupView.springChanged = false;
+    }
+
+    resControlView.repaint();
+
+    if (resonatorView.randomiseRequested)
+    {
+        const auto unlocked = resSetupView.unlockedBars();
+        processor.randomise (unlocked[0], unlocked[1], unlocked[2], unlocked[3], unlocked[4]);
+        resonatorView.randomiseRequested = false;
+        resonatorView.repaint();
+        resonatorView.undoAvailable = true;
+        resonatorView.repaint();
+    }
+    if (resonatorView.undoAvailable && resonatorView.undoRequested)
+    {
+        processor.undoRandomise();
+        resonatorView.undoRequested = false;
+        resonatorView.repaint();
+        resonatorView.undoAvailable = false;
+        resonatorView.repaint();
     }
 }
 

@@ -10,14 +10,16 @@
 // a change that arrives off the message thread is only noted there and applied
 // by the next timer tick, so components are touched on the message thread only.
 
+#include "LX9_DriverView.h"
+#include "LX9_FilterView.h"
 #include "LX9_InfoButton.h"
 #include "LX9_InfoWindow.h"
 #include "LX9_IntensityLight.h"
 #include "LX9_LookAndFeel.h"
 #include "LX9_ODGView.h"
-#include "LX9_PanelPlaceholder.h"
 #include "LX9_ResControlView.h"
 #include "LX9_ResSetupView.h"
+#include "LX9_ResonatorView.h"
 #include "LX9_StandaloneKeyboard.h"
 #include "PluginEditorPresets.h"
 #include "PresetNotes.h"
@@ -84,11 +86,11 @@ public:
     juce::OpenGLContext openGLContext;
     QuorvaneAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& valueTreeState;
-    LX9_PanelPlaceholder driverView;      // exciter panel: still to come
-    LX9_PanelPlaceholder filterView;      // filter and equaliser panel: still to come
+    LX9_DriverView driverView;
+    LX9_FilterView filterView;
     LX9_ODGView odgView;
     LX9_ResControlView resControlView;
-    LX9_PanelPlaceholder resonatorView;   // resonator drawing: still to come
+    LX9_ResonatorView resonatorView;
     LX9_ResSetupView resSetupView;
     std::array<LX9_IntensityLight, 5> barLights;
     PresetNotes presetNotes;
@@ -107,6 +109,7 @@ private:
     void reactToProperty (const juce::Identifier& id);
     void mirrorEqualiser (const juce::String& parameterID, float value);
     void applyPendingChanges();
+    void slowTick();
     void showZoomMenu();
     void applyScale();
     int contentHeight() const noexcept { return kHeight + (keyboard != nullptr ? LX9_StandaloneKeyboard::kHeight : 0); }

@@ -236,9 +236,9 @@ TEST_F (MainWindow, EveryPropertyReactionAndItsRemap)
     std::vector<Reaction> reactions = {
         { &kProp_PresetNotes_ID, "notes", false, any },
         { &kProp_MPEModeOn_ID, 1, false, any },
-        { &kProp_PolyOn_ID, 1, true, any },
-        { &kProp_StrikeHostSync_ID, 1, false, any },
-        { &kProp_FiltModWheelOn_ID, 1, false, any },
+        { &kProp_PolyOn_ID, 1, true, [] (auto& e) { return e.driverView.polySwitch.isOn; } },
+        { &kProp_StrikeHostSync_ID, 1, false, [] (auto& e) { return e.driverView.strikeSyncSwitch.isOn; } },
+        { &kProp_FiltModWheelOn_ID, 1, false, [] (auto& e) { return e.filterView.modWheelSwitch.isOn; } },
         { &kProp_CutoffEnvOn_ID, 1, true, any },
         { &kProp_GDOn_ID, 1, true, [] (auto& e) { return e.odgView.active; } },
         { &kProp_HostSyncOn_ID, 1, false, [] (auto& e) { return e.odgView.hostSync && e.odgView.hostSyncSwitch.isOn; } },
@@ -246,11 +246,11 @@ TEST_F (MainWindow, EveryPropertyReactionAndItsRemap)
         { &kProp_AddLFOs_ID, 1, false, [] (auto& e) { return e.odgView.addLfosSwitch.isOn; } },
         { &kProp_GDType_ID, 2, true, [] (auto& e) { return e.odgView.mode == 2 && e.odgView.gateButton.getToggleState(); } },
         { &kProp_GDType_ID, 1, true, [] (auto& e) { return e.odgView.mode == 1 && e.odgView.delayButton.getToggleState(); } },
-        { &kProp_EType_ID, 5, true, [] (auto& e) { return ! e.resControlView.inputBarSlider.isEnabled(); } },
+        { &kProp_EType_ID, 5, true, [] (auto& e) { return e.driverView.getType() == 5 && ! e.resControlView.inputBarSlider.isEnabled(); } },
         { &kProp_EType_ID, 9, true, [] (auto& e) { return e.resControlView.inputBarSlider.isEnabled(); } },
-        { &kProp_EQOn_ID, 0, true, any },
+        { &kProp_EQOn_ID, 0, true, [] (auto& e) { return ! e.filterView.eqView.isEQEnabled() && ! e.filterView.eqSwitch.isOn; } },
         { &kProp_VCFOn_ID, 1, true, any },
-        { &kProp_WahOn_ID, 1, true, any },
+        { &kProp_WahOn_ID, 1, true, [] (auto& e) { return e.filterView.wahSwitch.isOn; } },
         { &kProp_Spring3On_ID, 0, true, [] (auto& e) { return ! e.resSetupView.springSwitches[3].isOn; } },
         { &kProp_Spring3On_ID, 1, true, [] (auto& e) { return e.resSetupView.springSwitches[3].isOn; } },
     };
@@ -526,4 +526,92 @@ TEST (EditorThreads, WindowOpensAndClosesTwentyTimesWhileAudioRuns)
     audio.join();
     EXPECT_GT (blocks.load(), 0);
     p.releaseResources();
+}
+
+//==============================================================================
+// The equaliser graph follows its six parameters, whoever moves them.
+TEST_F (MainWindow, EqualiserHandlesFollowTheirParameters)
+{
+    struct Handle
+    {
+        const char* id;
+        float value;
+        float (*formula) (float v);
+        float (*coordinate) (LX9_EQView&);
+    };
+    const Handle handles[] = {
+        { "eqlowfreq", 200.0f, [] (float v) { return (v - 20.0f) * 0.21666668f + 14.0f; }, [] (LX9_EQView& e) { return e.getLowPoint().x; } },
+        { "eqlowgain", 6.0f, [] (float v) { return (-20.0f - v) * 6.266667f + 196.0f; }, [] (LX9_EQView& e) { return e.getLowPoint().y; } },
+        { "eqmidfreq", 1500.0f, [] (float v) { return (v - 500.0f) * 0.024444444f + 140.0f; }, [] (LX9_EQView& e) { return e.getMidPoint().x; } },
+        { "eqmidgain", -4.0f, [] (float v) { return (-20.0f - v) * 7.3333335f + 210.0f; }, [] (LX9_EQView& e) { return e.getMidPoint().y; } },
+        { "eqhighfreq", 9000.0f, [] (float v) { return (v - 5000.0f) * 0.0106f + 288.0f; }, [] (LX9_EQView& e) { return e.getHighPoint().x; } },
+        { "eqhighgain", 3.0f, [] (float v) { return (-20.0f - v) * 6.266667f + 196.0f; }, [] (LX9_EQView& e) { return e.getHighPoint().y; } },
+    };
+    for (const auto& h : handles)
+    {
+        setParameter (h.id, h.value);
+        EXPECT_NEAR (h.coordinate (editor->filterView.eqView), h.formula (parameter (h.id)), 1e-3f) << h.id;
+    }
+}
+
+TEST_F (MainWindow, RandomiseAndUndoRunEverySeventhTick)
+{
+    auto& drawing = editor->resonatorView;
+    const auto before = state.state.getProperty (kProp_Spring2Pos1_ID);
+    drawing.randomiseRequested = true;
+    for (int tick = 0; tick < 6; ++tick)
+        editor->timerCallback();
+    EXPECT_TRUE (drawing.randomiseRequested) << "not before the seventh tick";
+    editor->timerCallback();
+    EXPECT_FALSE (drawing.randomiseRequested);
+    EXPECT_TRUE (drawing.undoAvailable);
+    EXPECT_NE (state.state.getProperty (kProp_Spring2Pos1_ID), before);
+
+    drawing.undoRequested = true;
+    for (int tick = 0; tick < 7; ++tick)
+        editor->timerCallback();
+    EXPECT_FALSE (drawing.undoAvailable);
+    EXPECT_FALSE (drawing.undoRequested);
+    EXPECT_EQ (state.state.getProperty (kProp_Spring2Pos1_ID), before);
+}
+
+TEST_F (MainWindow, PicksPassBetweenTheDrawingAndTheSetUpPanel)
+{
+    auto& drawing = editor->resonatorView;
+    auto& setup = editor->resSetupView;
+    drawing.setSelectedBar (3);
+    drawing.barPicked = true;
+    drawing.setSelectedSpring (7);
+    drawing.springPicked = true;
+    for (int tick = 0; tick < 7; ++tick)
+        editor->timerCallback();
+    EXPECT_EQ (setup.selectedBar, 3);
+    EXPECT_EQ (setup.selectedSpring, 7);
+
+    setup.setSelectedBar (1);
+    setup.barChanged = true;
+    setup.setSelectedSpring (9);
+    setup.springChanged = true;
+    for (int tick = 0; tick < 7; ++tick)
+        editor->timerCallback();
+    EXPECT_EQ (drawing.getSelectedBar(), 1);
+    EXPECT_EQ (drawing.getSelectedSpring(), 9);
+}
+
+TEST_F (MainWindow, SpringPositionsOutsideTheBarsShowClamped)
+{
+    setProperty (kProp_Spring4Pos1_ID, 1.7);
+    setProperty (kProp_Spring4Pos2_ID, -0.3);
+    EXPECT_FLOAT_EQ (editor->resonatorView.getSpringPos (4, 0), 1.0f);
+    EXPECT_FLOAT_EQ (editor->resonatorView.getSpringPos (4, 1), 0.0f);
+}
+
+TEST_F (MainWindow, PresetLoadSyncsTheView)
+{
+    editor->resonatorView.undoAvailable = true;
+    state.state.setProperty (kProp_EType_ID, 2, nullptr);
+    editor->driverView.setEType (4); // the view drifted
+    setProperty (kProp_CurrentPreset_ID, 5);
+    EXPECT_EQ (editor->driverView.getType(), 2);
+    EXPECT_FALSE (editor->resonatorView.undoAvailable);
 }
