@@ -433,6 +433,7 @@ TEST (MainWindowSettings, AMissingOrDamagedSettingsFileMeansFullSize)
 {
     const auto file = LX9_EditorSettings::settingsFile();
     file.deleteFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
     EXPECT_EQ (LX9_EditorSettings::loadZoomPercent(), 100);
     file.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"zoomPercent\" val=\"9999\"/></PROPERTIES>");
     EXPECT_EQ (LX9_EditorSettings::loadZoomPercent(), 100);
