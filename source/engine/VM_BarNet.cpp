@@ -140,8 +140,10 @@ void VM_BarNet::setBarDecays(int bar, double sustain, double tone) noexcept
 {
     if (!isBar(bar))
         return;
-    bars[bar].sustain = sustain;
-    bars[bar].tone = tone;
+    // Sustain and tone come from parameters (1 to 15 and 10 to 90); anything else is
+    // pulled back into range, so that no loss becomes infinite, NaN or negative.
+    bars[bar].sustain = std::clamp(finiteOr(sustain, 5.0), 1.0, 15.0);
+    bars[bar].tone = std::clamp(finiteOr(tone, 60.0), 10.0, 90.0);
     computeScheme(bar);
 }
 

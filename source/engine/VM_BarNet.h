@@ -109,6 +109,7 @@ public:
     int pickupIndex(int bar, int which) const noexcept { return bars[bar].pickupIndex[which]; }
     int springIndexA(int spring) const noexcept { return springs[spring].jA; }
     int springIndexB(int spring) const noexcept { return springs[spring].jB; }
+    bool springOn(int spring) const noexcept { return springs[spring].on; }
     int inputBar() const noexcept { return inputBarIndex; }
     double inputPhase() const noexcept { return phase; }
     // Newest displacements of a bar (points 0 .. N).

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 #include "PresetFolders.h"
+#include "UntrustedXml.h"
 
 #include <cmath>
 
@@ -203,27 +204,24 @@ void QuorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A blob that is empty, foreign, not XML or hostile (nested without end, declaring
+    // a document type) changes nothing: no fade, no reset, no re-map.
+    const auto xml = xmlFromUntrustedStateBlob (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (statevts.toString()))
+        return;
+
     // The hold keeps the audio thread from re-mapping a half-restored state, should a
-    // resync already be pending; the request then maps the new state behind the fade.
-    resyncHold = true;
-
-    if (data != nullptr)
+    // re-map already be pending; the request then maps the new state behind the fade.
+    // An unprepared or halted engine keeps the request until prepareToPlay, which maps
+    // and resets everything anyway.
+    const ScopedResyncHold hold (*this);
     {
-        auto xml = getXmlFromBinary (data, sizeInBytes);
-
-        if (xml != nullptr && xml->getTagName().equalsIgnoreCase (statevts.toString()))
-        {
-            auto tree = juce::ValueTree::fromXml (*xml);
-            const juce::ScopedLock sl (stateLock);
-            keepCurrentValuesOfMissingParameters (tree);
-            valueTreeState.replaceState (tree);
-        }
+        auto tree = juce::ValueTree::fromXml (*xml);
+        const juce::ScopedLock sl (stateLock);
+        keepCurrentValuesOfMissingParameters (tree);
+        valueTreeState.replaceState (tree);
     }
-
-    // An unprepared or halted engine keeps the request until prepareToPlay, which
-    // maps and resets everything anyway.
-    resyncRequest = true;
-    resyncHold = false;
+    requestResync();
 }
 
 // A parameter the restored text lacks, or whose value is not a finite number,

@@ -148,6 +148,8 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
+    // The framework's reset (a host stopping, possibly from another thread): asks the
+    // audio thread to reset the engine at its next block and touches nothing itself.
     void reset() override;
 
     juce::AudioProcessorEditor* createEditor() override;
@@ -181,6 +183,13 @@ public:
         return std::isfinite (v) ? v : 0.0;
     }
 
+    // A property read as the integer it stands for (a type or a switch): a finite value
+    // truncated, held within +-1e9 first so that no conversion overflows.
+    int32_t propertyInt (quorvane::PropIndex index) const noexcept
+    {
+        return (int32_t) std::clamp (propertyValue (index), -1.0e9, 1.0e9);
+    }
+
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
 
     // Presets (message thread). The present state with every parameter's value flushed
@@ -199,8 +208,43 @@ public:
     void runPendingMidiRolls();
 
     //==============================================================================
+    // The re-map protocol. A writer that changes what syncUp maps holds the re-map
+    // while it writes and asks for it after its last write:
+    //     holdResync(); ... writes ...; requestResync(); releaseResync();
+    // (ScopedResyncHold holds and releases.) The audio thread fades out and, once no
+    // writer holds it, runs syncUp and resetEngine between blocks. Requests are counted,
+    // so one raised while the audio thread serves an earlier one stays pending; holds
+    // nest, so one writer never releases another's.
+    void requestResync() noexcept { resyncRequested.fetch_add (1, std::memory_order_acq_rel); }
+    bool isResyncPending() const noexcept
+    {
+        return resyncRequested.load (std::memory_order_acquire) != resyncServed.load (std::memory_order_acquire);
+    }
+    void holdResync() noexcept { resyncHolds.fetch_add (1, std::memory_order_acq_rel); }
+    void releaseResync() noexcept
+    {
+        int held = resyncHolds.load (std::memory_order_acquire);
+        while (held > 0 && ! resyncHolds.compare_exchange_weak (held, held - 1, std::memory_order_acq_rel))
+        {
+        }
+    }
+    bool isResyncHeld() const noexcept { return resyncHolds.load (std::memory_order_acquire) > 0; }
+
+    struct ScopedResyncHold
+    {
+        explicit ScopedResyncHold (QuorvaneAudioProcessor& p) : owner (p) { owner.holdResync(); }
+        ~ScopedResyncHold() { owner.releaseResync(); }
+        ScopedResyncHold (const ScopedResyncHold&) = delete;
+        ScopedResyncHold& operator= (const ScopedResyncHold&) = delete;
+        QuorvaneAudioProcessor& owner;
+    };
+
+    //==============================================================================
     // Engine mapping and the frame
     void syncUp();
+    // Clears every voice and model state, the meters and the fade (audio thread, or
+    // prepareToPlay). Pending re-maps and writers' holds are left as they are.
+    void resetEngine() noexcept;
     void setBarNet();
     void calcFrame (float& driverPeak, float& minGain, float* barPeaksA, float* barPeaksB,
                     float& outL, float& outR) noexcept;
@@ -395,8 +439,14 @@ public:
     juce::Random random;
     juce::String dataFolder;
 
-    std::atomic<bool> resyncHold { false };
-    std::atomic<bool> resyncRequest { false };
+private:
+    // Re-maps asked for and served (the audio thread serves every request raised
+    // before it began its syncUp), writers' holds, and the framework's reset request.
+    std::atomic<uint32_t> resyncRequested { 0 };
+    std::atomic<uint32_t> resyncServed { 0 };
+    std::atomic<int> resyncHolds { 0 };
+    std::atomic<bool> engineResetAsked { false };
+    void serveResync() noexcept;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)

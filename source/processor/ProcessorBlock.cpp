@@ -22,19 +22,24 @@ float unitFromByte (int value) noexcept
 //==============================================================================
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    if (engineHalted)
+    // A halted engine, or a bus without two channels, plays silence; the buffer may
+    // hold the host's input, which must not pass through. MIDI stays for the host.
+    const int n = buffer.getNumSamples();
+    if (engineHalted || n <= 0 || buffer.getNumChannels() < 2)
     {
-        playQueuedKeyboardMessages (false);
+        if (engineHalted)
+            playQueuedKeyboardMessages (false);
+        buffer.clear();
         return;
     }
-
-    const int n = buffer.getNumSamples();
-    if (n <= 0 || buffer.getNumChannels() < 2)
-        return;
 
     juce::ScopedNoDenormals noDenormals;
 
     playQueuedKeyboardMessages (true);
+
+    if (engineResetAsked.exchange (false, std::memory_order_acq_rel))
+        resetEngine();
+
     for (const auto metadata : midi)
         handleMidiEvent (metadata.getMessage());
     midi.clear();
@@ -44,27 +49,24 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, 0, n);
 
-    if (! resyncRequest.load() && engineActive)
+    if (! isResyncPending() && engineActive)
         refreshPerBlock();
 
     float driverPeak = 0.0f, minGain = 1.0f;
     float barPeaksA[5] = {}, barPeaksB[5] = {};
 
-    if (resyncRequest.load() && outputFade.load (std::memory_order_relaxed) < 0.0f)
+    if (isResyncPending() && outputFade.load (std::memory_order_relaxed) < 0.0f)
     {
         // Faded out: re-map everything between blocks, unless a writer still holds it.
-        if (! resyncHold.load())
-        {
-            syncUp();
-            reset();
-        }
+        if (! isResyncHeld())
+            serveResync();
     }
     else if (readSmootherTargets(); ! skipSilentBlock (n))
     {
         const float fadeStep = doubleRate ? kFadeStepDoubleRate : kFadeStep;
         for (int i = 0; i < n; ++i)
         {
-            if (resyncRequest.load (std::memory_order_relaxed))
+            if (isResyncPending())
             {
                 const float fade = outputFade.load (std::memory_order_relaxed);
                 if (fade > 0.0f)
@@ -263,8 +265,8 @@ void QuorvaneAudioProcessor::publishMeters (float driverPeak, float minGain, con
     levelFollower = (1.0f - a) * levelFollower + a * loudest;
 
     // A pending resync resets anyway; resetting here would cancel it.
-    if (levelFollower < 0.0001f && ! resyncRequest.load())
-        reset();
+    if (levelFollower < 0.0001f && ! isResyncPending())
+        resetEngine();
 }
 
 //==============================================================================

@@ -101,9 +101,14 @@ void QuorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     engineHalted = false;
 
+    // Everything is mapped here, so every re-map asked for so far is served; one a
+    // writer asks for during the mapping stays pending.
+    const auto served = resyncRequested.load (std::memory_order_acquire);
     syncUp();
     loadUndo();
-    reset();
+    resetEngine();
+    engineResetAsked.store (false);
+    resyncServed.store (served, std::memory_order_release);
 
     // Controller 104 hands its roll to the message thread through this timer.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! midiRandomiseTimer.isTimerRunning())
@@ -139,7 +144,7 @@ void QuorvaneAudioProcessor::syncUp()
     setBarNet();
 
     // 5. The exciter.
-    exciterType = (int32_t) propertyValue (prEType);
+    exciterType = propertyInt (prEType);
     bowedMode = exciterType == 3;
     pitchedBarMode = exciterType == 4;
     const double pluckPos = juce::jlimit (0.0, 1.0, (double) param (ppStringPluckpos) / 100.0);
@@ -162,7 +167,7 @@ void QuorvaneAudioProcessor::syncUp()
     eqOn = propertyValue (prEQOn) != 0.0;
     vcfOn = propertyValue (prVCFOn) != 0.0;
     wahOn = propertyValue (prWahOn) != 0.0;
-    gateDelayType = (int32_t) propertyValue (prGDType);
+    gateDelayType = propertyInt (prGDType);
     gateDelayOn = propertyValue (prGDOn) != 0.0;
     vcf.setEnvelopeOn (propertyValue (prCutoffEnvOn) != 0.0);
     vcf.setWahOn (wahOn);
@@ -221,6 +226,20 @@ void QuorvaneAudioProcessor::setDelayFromTempo (double bpm) noexcept
 //==============================================================================
 void QuorvaneAudioProcessor::reset()
 {
+    engineResetAsked.store (true, std::memory_order_release);
+}
+
+void QuorvaneAudioProcessor::serveResync() noexcept
+{
+    // A request raised after this load, even one raised while syncUp runs, stays pending.
+    const auto served = resyncRequested.load (std::memory_order_acquire);
+    syncUp();
+    resetEngine();
+    resyncServed.store (served, std::memory_order_release);
+}
+
+void QuorvaneAudioProcessor::resetEngine() noexcept
+{
     for (auto& voice : stringVoices)
         voice.clear();
     stringVoiceKey.fill (-1);
@@ -258,8 +277,6 @@ void QuorvaneAudioProcessor::reset()
     pitchBend = 0.0;
     channelSlide.fill (0.0);
     engineActive = false;
-    resyncRequest = false;
-    resyncHold = false;
 }
 
 //==============================================================================

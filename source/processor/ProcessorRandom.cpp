@@ -46,8 +46,7 @@ void QuorvaneAudioProcessor::setRealParameter (const char* id, float value)
 
 void QuorvaneAudioProcessor::loadDefaultPreset()
 {
-    resyncHold = true;
-    resyncRequest = true;
+    const ScopedResyncHold hold (*this);
 
     for (int index : kDefaultWriteOrder)
     {
@@ -57,7 +56,7 @@ void QuorvaneAudioProcessor::loadDefaultPreset()
     loadDefaultProperties();
     setProperty (kProp_CurrentPreset_ID, 0);
 
-    resyncHold = false;
+    requestResync();
 }
 
 //==============================================================================
@@ -72,7 +71,7 @@ void QuorvaneAudioProcessor::loadUndo()
         s.parameters[i] = valueTreeState.getParameter (ids[i])->getValue();
 
     for (int i = 0; i < 10; ++i)
-        s.switches[i] = (int) propertyMirror[(size_t) (prSpring0On + i)].load();
+        s.switches[i] = propertyInt ((PropIndex) (prSpring0On + i));
 }
 
 void QuorvaneAudioProcessor::randomise (bool bar0, bool bar1, bool bar2, bool bar3, bool bar4)
@@ -80,9 +79,8 @@ void QuorvaneAudioProcessor::randomise (bool bar0, bool bar1, bool bar2, bool ba
     const bool bars[5] = { bar0, bar1, bar2, bar3, bar4 };
 
     loadUndo();
-    // Hold the resync until every value of the roll is written.
-    resyncHold = true;
-    resyncRequest = true;
+    // Hold the re-map until every value of the roll is written, then ask for it.
+    const ScopedResyncHold hold (*this);
 
     for (int b = 0; b < 5; ++b)
         if (bars[b])
@@ -103,13 +101,12 @@ void QuorvaneAudioProcessor::randomise (bool bar0, bool bar1, bool bar2, bool ba
     for (int i = 0; i < 10; ++i)
         setProperty (*kPropCatalogue[prSpring0On + i].id, random.nextFloat() > 0.5f ? 1 : 0);
 
-    resyncHold = false;
+    requestResync();
 }
 
 void QuorvaneAudioProcessor::undoRandomise()
 {
-    resyncHold = true;
-    resyncRequest = true;
+    const ScopedResyncHold hold (*this);
 
     const auto& s = undoSnapshot;
     for (int i = 0; i < 25; ++i)
@@ -122,5 +119,5 @@ void QuorvaneAudioProcessor::undoRandomise()
     for (int i = 0; i < 10; ++i)
         setProperty (*kPropCatalogue[prSpring0On + i].id, s.switches[i]);
 
-    resyncHold = false;
+    requestResync();
 }

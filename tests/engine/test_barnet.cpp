@@ -422,6 +422,40 @@ TEST(BarNet, UntrustedSpringPositionsStayOnTheBars)
 // Bar stiffness from saved state: a broken value takes the default, a value that
 // would leave the bar without stiffness counts as 0, and the stiffest values
 // still give a stable bar.
+// Sustain and tone outside their ranges (0 gives a division by zero, a tone above 100
+// a negative loss) play as the nearest value in range: the bar rings and dies away.
+TEST(BarNet, UntrustedBarDecaysGiveALossyBar)
+{
+    const struct
+    {
+        double sustain, tone, asSustain, asTone;
+    } cases[] = {
+        {0.0, 60.0, 1.0, 60.0},   {5.0, 0.0, 5.0, 10.0},     {0.0, 0.0, 1.0, 10.0},
+        {5.0, 150.0, 5.0, 90.0},  {-3.0, 60.0, 1.0, 60.0},   {1e300, 1e300, 15.0, 90.0},
+        {std::nan(""), 60.0, 5.0, 60.0}, {5.0, -HUGE_VAL, 5.0, 60.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "sustain " << c.sustain << " tone " << c.tone);
+        auto net = defaultNet();
+        auto same = defaultNet();
+        for (int b = 0; b < VM_BarNet::kNumBars; ++b)
+        {
+            net->setBarDecays(b, c.sustain, c.tone);
+            same->setBarDecays(b, c.asSustain, c.asTone);
+            const auto s = net->barScheme(b);
+            const auto r = same->barScheme(b);
+            for (double v : {s.C5, s.C6, s.C1, s.C2, s.D0, s.D1, s.sigma0})
+                EXPECT_TRUE(std::isfinite(v));
+            EXPECT_LE(s.D1, 0.0); // the frequency-dependent loss is never negative
+            EXPECT_EQ(s.C1, r.C1);
+            EXPECT_EQ(s.D0, r.D0);
+            EXPECT_EQ(s.D1, r.D1);
+            EXPECT_EQ(s.sigma0, r.sigma0);
+        }
+    }
+}
+
 TEST(BarNet, UntrustedBarStiffnessGivesAPlayableBar)
 {
     auto reference = defaultNet();

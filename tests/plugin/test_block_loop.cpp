@@ -95,8 +95,8 @@ TEST (BlockLoop, HeldResyncFadesOutThenResyncsAfterRelease)
     p.prepareToPlay (48000.0, 512);
     play (p, 4096, 512, notes ({ on (48, 120), on (60, 120) }));
 
-    p.resyncHold = true;
-    p.resyncRequest = true;
+    p.holdResync();
+    p.requestResync();
     p.setProperty (kProp_EType_ID, 5);
 
     auto fading = play (p, 3334, 3334);
@@ -105,13 +105,13 @@ TEST (BlockLoop, HeldResyncFadesOutThenResyncsAfterRelease)
     auto held = play (p, 5 * 512, 512);
     EXPECT_EQ (held.peak(), 0.0f);
     EXPECT_EQ (p.exciterType, 2) << "nothing is mapped while the hold stands";
-    EXPECT_TRUE (p.resyncRequest.load());
+    EXPECT_TRUE (p.isResyncPending());
 
-    p.resyncHold = false;
+    p.releaseResync();
     auto resync = play (p, 512, 512);
     EXPECT_EQ (resync.peak(), 0.0f);
     EXPECT_EQ (p.exciterType, 5);
-    EXPECT_FALSE (p.resyncRequest.load());
+    EXPECT_FALSE (p.isResyncPending());
     EXPECT_EQ (p.outputFade.load(), 1.0f);
 }
 
@@ -120,7 +120,7 @@ TEST (BlockLoop, FadeTakesTwiceAsManySamplesAtDoubleRate)
     QuorvaneAudioProcessor p;
     p.prepareToPlay (96000.0, 512);
     play (p, 512, 512, notes ({ on (60) }));
-    p.resyncRequest = true;
+    p.requestResync();
     play (p, 6666, 6666);
     EXPECT_GT (p.outputFade.load(), 0.0f);
     play (p, 1, 1);
@@ -152,12 +152,12 @@ TEST (BlockLoop, SilenceDetectionWaitsForAPendingResync)
     p.setProperty (kProp_EType_ID, 7);
     p.prepareToPlay (48000.0, 512);
     play (p, 512, 512, notes ({ on (60) }));
-    p.resyncHold = true;
-    p.resyncRequest = true;
+    p.holdResync();
+    p.requestResync();
     p.setProperty (kProp_EType_ID, 2);
     play (p, 300 * 512, 512);
-    EXPECT_TRUE (p.resyncRequest.load()) << "the pending change must survive the silence reset";
-    p.resyncHold = false;
+    EXPECT_TRUE (p.isResyncPending()) << "the pending change must survive the silence reset";
+    p.releaseResync();
     play (p, 512, 512);
     EXPECT_EQ (p.exciterType, 2);
 }

@@ -164,10 +164,10 @@ TEST (Reset, ClearsVoicesMetersAndFlags)
                                  juce::MidiMessage::controllerEvent (1, 74, 40) }));
     ASSERT_TRUE (p.engineActive);
     ASSERT_GT (p.exciterPeak.load() + p.barPeakA[0].load(), 0.0f);
-    p.resyncRequest = true;
+    p.requestResync();
     p.outputFade = 0.5f;
 
-    p.reset();
+    p.resetEngine();
 
     for (const auto& voice : p.stringVoices)
         EXPECT_FALSE (voice.active);
@@ -177,8 +177,8 @@ TEST (Reset, ClearsVoicesMetersAndFlags)
         EXPECT_EQ (p.stringVoiceNote[(size_t) j], 0);
     }
     EXPECT_FALSE (p.engineActive);
-    EXPECT_FALSE (p.resyncRequest.load());
-    EXPECT_FALSE (p.resyncHold.load());
+    EXPECT_TRUE (p.isResyncPending()) << "a reset never drops a pending re-map";
+    EXPECT_FALSE (p.isResyncHeld());
     EXPECT_EQ (p.outputFade.load(), 1.0f);
     EXPECT_EQ (p.levelFollower, 0.0f);
     EXPECT_EQ (p.notesDown, 0);
@@ -216,8 +216,8 @@ TEST (DefaultInstrument, RestoresEveryValueButNotesAndMpe)
 
     p.loadDefaultPreset();
 
-    EXPECT_TRUE (p.resyncRequest.load());
-    EXPECT_FALSE (p.resyncHold.load());
+    EXPECT_TRUE (p.isResyncPending());
+    EXPECT_FALSE (p.isResyncHeld());
     for (int i = 0; i < kNumParams; ++i)
     {
         const char* id = kParamCatalogue[i].id;
@@ -275,8 +275,8 @@ TEST_F (Randomiser, NoBarFlagsRollsOnlyTheSprings)
     for (size_t i = 0; i < rolled.size(); ++i)
         changed += rolled[i] != springs[i];
     EXPECT_GE (changed, 45);
-    EXPECT_TRUE (p.resyncRequest.load());
-    EXPECT_FALSE (p.resyncHold.load());
+    EXPECT_TRUE (p.isResyncPending());
+    EXPECT_FALSE (p.isResyncHeld());
 }
 
 TEST_F (Randomiser, RolledValuesStayInTheirRanges)
@@ -351,7 +351,7 @@ TEST_F (Randomiser, ResyncRebuildsTheResonatorAfterTheFade)
     p.random.setSeed (7);
     p.randomise (true, true, true, true, true);
     play (p, 48000 / 10, 512);
-    EXPECT_FALSE (p.resyncRequest.load());
+    EXPECT_FALSE (p.isResyncPending());
     EXPECT_NE (p.barNet.barN (0), before);
 }
 
@@ -396,9 +396,9 @@ TEST (RestoredState, ReachesTheEngineThroughTheFade)
     play (p, 1024, 512, notes ({ on (60) }));
     p.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (p.exciterType, 4); // not yet: the audio thread maps it between blocks
-    EXPECT_TRUE (p.resyncRequest.load());
+    EXPECT_TRUE (p.isResyncPending());
     play (p, 48000 / 10, 512);
     EXPECT_EQ (p.exciterType, 5);
-    EXPECT_FALSE (p.resyncRequest.load());
+    EXPECT_FALSE (p.isResyncPending());
 }
 } // namespace

@@ -39,7 +39,7 @@ TEST_F (Midi, OnlyNotes24To84AreAccepted)
     for (auto c : { Case { 23, false }, Case { 85, false }, Case { 24, true }, Case { 84, true } })
     {
         SCOPED_TRACE (c.note);
-        p.reset();
+        p.resetEngine();
         send ({ on (c.note) });
         EXPECT_EQ (p.engineActive, c.accepted);
         EXPECT_EQ (p.notesDown, c.accepted ? 1 : 0);

@@ -117,7 +117,7 @@ juce::MidiBuffer someMidi()
     return midi;
 }
 
-void expectUntouched (QuorvaneAudioProcessor& p)
+void expectSilentWithMidiKept (QuorvaneAudioProcessor& p)
 {
     juce::AudioBuffer<float> buffer (2, 64);
     for (int ch = 0; ch < 2; ++ch)
@@ -127,23 +127,24 @@ void expectUntouched (QuorvaneAudioProcessor& p)
 
     p.processBlock (buffer, midi);
 
+    // The MIDI stays for the host; the buffer, which may hold the host's input, is silenced.
     EXPECT_EQ (midi.getNumEvents(), 2);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 64; ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), 0.25f * (float) (ch + 1));
+            ASSERT_EQ (buffer.getSample (ch, i), 0.0f);
 }
 
 TEST (ProcessorShell, HaltedUntilPreparedAtASupportedRate)
 {
     QuorvaneAudioProcessor p;
     EXPECT_TRUE (p.isEngineHalted());
-    expectUntouched (p);
+    expectSilentWithMidiKept (p);
 
     for (double rate : { 22050.0, 32000.0, 192000.0, 44000.0 })
     {
         p.prepareToPlay (rate, 512);
         EXPECT_TRUE (p.isEngineHalted()) << rate;
-        expectUntouched (p);
+        expectSilentWithMidiKept (p);
     }
 
     for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 48000.4 })

@@ -19,6 +19,21 @@ juce::String xmlOf (const juce::MemoryBlock& blob)
     return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
 }
 
+juce::MemoryBlock blobOfText (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::String nestedElements (int levels)
+{
+    return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
+}
+
 float rawValue (QuorvaneAudioProcessor& p, const char* id)
 {
     return p.getValueTreeState().getRawParameterValue (id)->load();
@@ -161,15 +176,28 @@ TEST (SavedState, RejectedBlobsChangeNothing)
         { "top bit set", withLength (0x80000010u), (int) good.getSize() },
         { "other root tag", otherInstrument(), -1 },
         { "not xml", juce::MemoryBlock ("VC2!\x05\0\0\0hello", 14), 14 },
+        { "nested without end", blobOfText ("<APVTSQuorvanepluginin>" + nestedElements (100000) + "</APVTSQuorvanepluginin>"), -1 },
+        { "document type", blobOfText ("<!DOCTYPE x [<!ENTITY a \"&b;&b;\"><!ENTITY b \"&a;\">]><APVTSQuorvanepluginin/>"), -1 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         QuorvaneAudioProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        p.processBlock (buffer, midi);
         const auto before = saveState (p);
+
         p.setStateInformation (c.data.getData(), c.size < 0 ? (int) c.data.getSize() : c.size);
         EXPECT_EQ (saveState (p), before);
+        // Nothing is asked of the audio thread: the note plays on at full level.
+        EXPECT_FALSE (p.isResyncPending());
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (p.outputFade.load(), 1.0f);
+        EXPECT_TRUE (p.engineActive);
     }
 }
 
@@ -227,5 +255,51 @@ TEST (SavedState, MissingPropertiesReadZeroAndUnknownOnesSurvive)
     EXPECT_NE (saved->getChildByAttribute ("id", "futureknob"), nullptr);
     ASSERT_NE (saved->getChildByAttribute ("id", "drive"), nullptr);
     EXPECT_EQ (saved->getChildByAttribute ("id", "drive")->getDoubleAttribute ("value"), 30.0);
+}
+} // namespace
+
+namespace
+{
+// Crafted values for types and switches are read as integers without undefined
+// conversions: huge types are simply unknown (silent), non-finite switches read 0 and
+// come back from a roll's undo as they were.
+TEST (RestoredState, CraftedTypesAndSwitchesReadAsIntegers)
+{
+    QuorvaneAudioProcessor source;
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+    auto xml = juce::parseXML (xmlOf (blob));
+    xml->setAttribute ("etype", "1e20");
+    xml->setAttribute ("gdtype", "-1e20");
+    xml->setAttribute ("gdon", "1");
+    xml->setAttribute ("spring0on", "inf");
+    xml->setAttribute ("spring1on", "0.7");
+    juce::MemoryBlock crafted;
+    juce::AudioProcessor::copyXmlToBinary (*xml, crafted);
+
+    QuorvaneAudioProcessor p;
+    p.setStateInformation (crafted.getData(), (int) crafted.getSize());
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_GT (p.exciterType, 5);
+    EXPECT_LT (p.gateDelayType, 1);
+    EXPECT_EQ (p.propertyInt (prSpring0On), 0);
+    EXPECT_EQ (p.propertyInt (prSpring1On), 0);
+
+    const bool spring0Before = p.barNet.springOn (0);
+    p.randomise (true, true, true, true, true);
+    p.undoRandomise();
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    for (int b = 0; b < 20; ++b)
+    {
+        p.processBlock (buffer, midi);
+        midi.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+    EXPECT_EQ (p.barNet.springOn (0), spring0Before) << "the undo brings the switch back as it read";
+    EXPECT_EQ ((double) p.getValueTreeState().state["spring0on"], 0.0);
 }
 } // namespace

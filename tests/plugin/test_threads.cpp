@@ -60,6 +60,7 @@ TEST (Threads, AudioHostAndMessageThreadsShareTheStateSafely)
             p.getStateInformation (saved);
             p.setStateInformation (i % 2 == 0 ? otherState.getData() : saved.getData(),
                                    (int) (i % 2 == 0 ? otherState.getSize() : saved.getSize()));
+            p.reset(); // a host stopping: the framework's reset from this thread
         }
     });
 

@@ -6,18 +6,22 @@
 #include "PluginProcessor.h"
 #include "PresetLibrary.h"
 #include "RenderOptions.h"
+#include "UntrustedXml.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,29 +46,43 @@ juce::String quoted (const juce::String& s)
     return "'" + s + "'";
 }
 
-// Why a file cannot be read, or nothing when it looks readable.
-juce::String whyUnreadable (const juce::File& file)
+// Largest files read, far above any real one: a saved state or preset is about ten
+// kilobytes, a long MIDI file a few hundred.
+constexpr juce::int64 kMaxMidiFileBytes = 64 * 1024 * 1024;
+constexpr juce::int64 kMaxXmlFileBytes = (juce::int64) quorvane::kMaxUntrustedXmlBytes;
+
+juce::String megabytes (juce::int64 bytes)
 {
-    if (file.isDirectory())
-        return "it is a folder";
-    if (! file.existsAsFile())
-        return "no such file";
-    if (! file.hasReadAccess())
-        return "permission denied";
-    return {};
+    return juce::String (bytes / (1024 * 1024)) + " MB";
 }
 
-juce::MemoryBlock readWholeFile (const juce::File& file, const juce::String& what, const juce::String& arg)
+// Reads a regular file of at most maxBytes. Devices, fifos and other special files are
+// refused before they are opened (reading /dev/zero never ends; a fifo without a
+// writer blocks for ever).
+juce::MemoryBlock readWholeFile (const juce::File& file, const juce::String& what, const juce::String& arg,
+                                 juce::int64 maxBytes)
 {
-    if (const auto why = whyUnreadable (file); why.isNotEmpty())
-        fail ("cannot read " + what + " " + quoted (arg) + ": " + why);
+    const juce::String prefix = "cannot read " + what + " " + quoted (arg) + ": ";
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        fail (prefix + (errno == EACCES ? "permission denied" : "no such file"));
+    if (S_ISDIR (info.st_mode))
+        fail (prefix + "it is a folder");
+    if (! S_ISREG (info.st_mode))
+        fail (prefix + "not a regular file (a device, fifo or other special file); only regular files are read");
+    if ((juce::int64) info.st_size > maxBytes)
+        fail (prefix + "the file is larger than " + megabytes (maxBytes) + ", far more than any " + what + " holds");
+    if (! file.hasReadAccess())
+        fail (prefix + "permission denied");
 
     juce::FileInputStream in (file);
     if (in.failedToOpen())
-        fail ("cannot read " + what + " " + quoted (arg) + ": " + in.getStatus().getErrorMessage());
+        fail (prefix + in.getStatus().getErrorMessage());
 
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data);
+    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+    if ((juce::int64) data.getSize() > maxBytes)
+        fail (prefix + "the file is larger than " + megabytes (maxBytes) + ", far more than any " + what + " holds");
     return data;
 }
 
@@ -82,7 +100,7 @@ struct Song
 Song loadSong (const juce::String& arg)
 {
     const auto file = render::fileFromArgument (arg);
-    const auto data = readWholeFile (file, "MIDI file", arg);
+    const auto data = readWholeFile (file, "MIDI file", arg, kMaxMidiFileBytes);
     const juce::String prefix = "cannot read MIDI file " + quoted (arg) + ": ";
 
     if (data.getSize() == 0)
@@ -99,7 +117,9 @@ Song loadSong (const juce::String& arg)
 
     Song song;
 
-    // Tempo and metre as the file starts (the first events by time).
+    // Tempo and metre as the file starts (the first events by time). What the file says
+    // is checked before it is used: every tempo within the range --tempo accepts, and
+    // every time signature a musician could write.
     juce::MidiMessageSequence tempos, timeSigs;
     midiFile.findAllTempoEvents (tempos);
     midiFile.findAllTimeSigEvents (timeSigs);
@@ -107,22 +127,30 @@ Song loadSong (const juce::String& arg)
     timeSigs.sort();
     for (const auto* holder : tempos)
     {
-        const double secondsPerQuarter = holder->message.getTempoSecondsPerQuarterNote();
-        if (secondsPerQuarter > 0.0 && std::isfinite (secondsPerQuarter))
-        {
-            song.firstTempo = 60.0 / secondsPerQuarter;
-            break;
-        }
+        const auto& m = holder->message;
+        const double secondsPerQuarter = m.getMetaEventLength() == 3 ? m.getTempoSecondsPerQuarterNote() : 0.0;
+        const double bpm = secondsPerQuarter > 0.0 ? 60.0 / secondsPerQuarter : 0.0;
+        if (! std::isfinite (bpm) || bpm < 20.0 || bpm > 999.0)
+            fail (prefix + "the file sets a tempo of " + (bpm > 0.0 ? juce::String (bpm, 2) + " bpm" : juce::String ("nothing readable"))
+                  + "; tempos from 20 to 999 bpm can be played");
+        if (song.firstTempo == 0.0)
+            song.firstTempo = bpm;
+    }
+    for (const auto* holder : timeSigs)
+    {
+        // FF 58 04 nn dd cc bb: the denominator is 2 to the power dd.
+        const auto& m = holder->message;
+        const auto* d = m.getMetaEventData();
+        if (m.getMetaEventLength() < 2 || d[0] < 1 || d[1] > 6)
+            fail (prefix + "the file has a time signature that cannot be played (numerator "
+                  + juce::String (m.getMetaEventLength() >= 1 ? (int) d[0] : 0) + ", denominator 2^"
+                  + juce::String (m.getMetaEventLength() >= 2 ? (int) d[1] : 0) + "); numerators of at least 1 and denominators 1 to 64 can be played");
     }
     if (timeSigs.getNumEvents() > 0)
     {
-        int numerator = 4, denominator = 4;
-        timeSigs.getEventPointer (0)->message.getTimeSignatureInfo (numerator, denominator);
-        if (numerator > 0 && denominator > 0)
-        {
-            song.timeSigNumerator = numerator;
-            song.timeSigDenominator = denominator;
-        }
+        const auto* d = timeSigs.getEventPointer (0)->message.getMetaEventData();
+        song.timeSigNumerator = d[0];
+        song.timeSigDenominator = 1 << d[1];
     }
 
     // Ticks to seconds through the file's own tempo map, then all tracks into one.
@@ -146,6 +174,8 @@ Song loadSong (const juce::String& arg)
     if (song.events.getNumEvents() == 0)
         fail (prefix + "the file has no notes or other events to play");
     song.lastEventSeconds = song.events.getEndTime();
+    if (! std::isfinite (song.lastEventSeconds) || song.lastEventSeconds < 0.0)
+        fail (prefix + "an event has a time that cannot be played");
     return song;
 }
 
@@ -163,14 +193,13 @@ juce::String stateTagOf (QuorvaneAudioProcessor& processor)
 void loadPreset (QuorvaneAudioProcessor& processor, const juce::String& arg)
 {
     const auto file = render::fileFromArgument (arg);
-    const auto data = readWholeFile (file, "preset", arg);
+    const auto data = readWholeFile (file, "preset", arg, kMaxXmlFileBytes);
     const juce::String prefix = "cannot load preset " + quoted (arg) + ": ";
 
-    juce::XmlDocument document (data.toString());
-    const auto xml = document.getDocumentElement();
-    const auto parseError = document.getLastParseError();
-    if (xml == nullptr || parseError.isNotEmpty())
-        fail (prefix + "not valid XML" + (parseError.isNotEmpty() ? " (" + parseError + ")" : juce::String()));
+    juce::String why;
+    const auto xml = quorvane::parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), &why);
+    if (xml == nullptr)
+        fail (prefix + why);
 
     const auto expected = stateTagOf (processor);
     if (! xml->getTagName().equalsIgnoreCase (expected))
@@ -185,20 +214,70 @@ void loadPreset (QuorvaneAudioProcessor& processor, const juce::String& arg)
 void loadState (QuorvaneAudioProcessor& processor, const juce::String& arg)
 {
     const auto file = render::fileFromArgument (arg);
-    const auto data = readWholeFile (file, "saved state", arg);
+    const auto data = readWholeFile (file, "saved state", arg, kMaxXmlFileBytes + 8);
     const juce::String prefix = "cannot load saved state " + quoted (arg) + ": ";
 
-    if (data.getSize() > (size_t) INT_MAX)
-        fail (prefix + "the file is too large");
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    juce::String why;
+    const auto xml = quorvane::xmlFromUntrustedStateBlob (data.getData(), (int) data.getSize(), &why);
     if (xml == nullptr)
-        fail (prefix + "not a saved plug-in state, or a damaged one");
+        fail (prefix + why);
 
     const auto expected = stateTagOf (processor);
     if (! xml->getTagName().equalsIgnoreCase (expected))
         fail (prefix + "the state is not Quorvane's (its root element is <" + xml->getTagName() + ">)");
 
     processor.setStateInformation (data.getData(), (int) data.getSize());
+}
+
+// --set ID=VALUE: a parameter in its own units, or a property.
+void applySetting (QuorvaneAudioProcessor& processor, const juce::String& id, const juce::String& valueText)
+{
+    using namespace quorvane;
+    const juce::String prefix = "--set " + id + "=" + valueText + ": ";
+    auto number = [&]
+    {
+        const auto text = valueText.trim();
+        const std::string s = text.toStdString();
+        char* end = nullptr;
+        const double v = s.empty() ? 0.0 : std::strtod (s.c_str(), &end);
+        if (s.empty() || end == nullptr || *end != '\0' || ! std::isfinite (v))
+            fail (prefix + quoted (valueText) + " is not a number");
+        return v;
+    };
+
+    for (const auto& spec : kParamCatalogue)
+    {
+        if (id != spec.id)
+            continue;
+        const double v = number();
+        if (v < spec.min || v > spec.max)
+            fail (prefix + "the value is outside " + id + "'s range " + juce::String (spec.min) + " to "
+                  + juce::String (spec.max));
+        auto* parameter = processor.getValueTreeState().getParameter (spec.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) v));
+        return;
+    }
+    for (const auto& prop : kPropCatalogue)
+    {
+        if (id != prop.id->toString())
+            continue;
+        const QuorvaneAudioProcessor::ScopedResyncHold hold (processor);
+        if (prop.kind == PropKind::Text)
+        {
+            processor.setProperty (*prop.id, valueText);
+        }
+        else
+        {
+            const double v = number();
+            if (prop.kind == PropKind::Int && (v != std::floor (v) || std::abs (v) > 1.0e9))
+                fail (prefix + id + " takes a whole number");
+            processor.setProperty (*prop.id, prop.kind == PropKind::Int ? juce::var ((int) v) : juce::var (v));
+        }
+        processor.requestResync();
+        return;
+    }
+    fail (prefix + "unknown parameter or property ID " + quoted (id)
+          + " (the IDs are the PARAM ids and root attributes of a preset written by --save-preset)");
 }
 
 // Writes the processor's present state as a preset file (the XML of its state tree).
@@ -342,6 +421,63 @@ private:
 };
 
 //==============================================================================
+// A render longer than this needs --length.
+constexpr double kMaxRenderSeconds = 3600.0;
+
+juce::String wavOutputArg (const render::Options& options)
+{
+    if (options.outputArg.isNotEmpty())
+        return options.outputArg;
+    return render::fileFromArgument (options.inputArg).withFileExtension ("wav").getFullPathName();
+}
+
+// Whether two paths name one file, however they are spelt (links, "..", relative paths).
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    namespace fs = std::filesystem;
+    const fs::path pa (a.getFullPathName().toStdString()), pb (b.getFullPathName().toStdString());
+    std::error_code error;
+    if (fs::exists (pa, error) && fs::exists (pb, error))
+        return fs::equivalent (pa, pb, error);
+    std::error_code ea, eb;
+    const auto ca = fs::weakly_canonical (pa, ea), cb = fs::weakly_canonical (pb, eb);
+    return ! ea && ! eb ? ca == cb : a == b;
+}
+
+// No output may overwrite an input, nor two outputs each other.
+void checkOutputsAreNotInputs (const render::Options& options)
+{
+    struct Named
+    {
+        juce::String what, arg;
+    };
+    std::vector<Named> inputs, outputs;
+    if (options.inputArg.isNotEmpty())
+    {
+        inputs.push_back ({ "the MIDI file", options.inputArg });
+        outputs.push_back ({ "WAV", wavOutputArg (options) });
+    }
+    if (options.presetArg.isNotEmpty())
+        inputs.push_back ({ "the preset", options.presetArg });
+    if (options.stateArg.isNotEmpty())
+        inputs.push_back ({ "the saved state", options.stateArg });
+    if (options.savePresetArg.isNotEmpty())
+        outputs.push_back ({ "preset", options.savePresetArg });
+
+    for (size_t o = 0; o < outputs.size(); ++o)
+    {
+        const auto out = render::fileFromArgument (outputs[o].arg);
+        const juce::String prefix = "cannot write " + quoted (outputs[o].arg) + ": ";
+        for (const auto& in : inputs)
+            if (sameFile (out, render::fileFromArgument (in.arg)))
+                fail (prefix + "it is the same file as " + in.what + " " + quoted (in.arg));
+        for (size_t other = o + 1; other < outputs.size(); ++other)
+            if (sameFile (out, render::fileFromArgument (outputs[other].arg)))
+                fail (prefix + "the " + outputs[o].what + " and " + outputs[other].what
+                      + " outputs would be the same file");
+    }
+}
+
 // What a render measured.
 struct RenderResult
 {
@@ -350,6 +486,8 @@ struct RenderResult
     double peak = 0.0;
     double rms = 0.0;
     juce::int64 nonFinite = 0;
+    juce::int64 overFullScale = 0; // samples clipped by an integer format
+    int bits = 32;
 };
 
 // Plays the song through the processor into a WAV file (written beside the target and
@@ -363,6 +501,10 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
     double seconds = song.lastEventSeconds + options.tailSeconds;
     if (options.lengthSeconds)
         seconds = std::min (seconds, *options.lengthSeconds);
+    else if (seconds > kMaxRenderSeconds)
+        fail ("cannot render " + quoted (options.inputArg) + ": it would last " + formatSeconds (seconds)
+              + " (its last event is at " + formatSeconds (song.lastEventSeconds)
+              + "), longer than the limit of one hour; give --length SECONDS to render it anyway");
     const auto totalSamples = (juce::int64) std::ceil (seconds * rate);
 
     RenderPlayHead playHead (bpm, rate, song.timeSigNumerator, song.timeSigDenominator);
@@ -372,6 +514,15 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
     processor.prepareToPlay (rate, options.block);
     if (processor.isEngineHalted())
         fail ("the instrument refused to start at " + juce::String (options.rate) + " Hz");
+
+    // An exciter type the instrument does not know plays nothing, as in a host; say so.
+    if (processor.exciterType < 1 || processor.exciterType > 5)
+    {
+        const auto* raw = processor.getValueTreeState().state.getPropertyPointer ("etype");
+        std::fprintf (stderr, "%s: warning: the instrument is silent: its exciter type (property etype = %s) is not "
+                              "1 to 5, so nothing drives the resonator\n",
+                      kToolName, raw == nullptr ? "missing" : quoted (raw->toString()).toRawUTF8());
+    }
 
     // Output: a temporary file beside the target.
     juce::TemporaryFile temp (outputFile);
@@ -399,7 +550,7 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
     juce::MidiBuffer midi;
     int nextEvent = 0;
     double peak = 0.0, sumSquares = 0.0;
-    juce::int64 nonFinite = 0;
+    juce::int64 nonFinite = 0, overFullScale = 0;
 
     Progress progress (! options.quiet);
     const auto started = std::chrono::steady_clock::now();
@@ -423,6 +574,9 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
 
         playHead.moveTo (done);
         processor.processBlock (buffer, midi);
+        // No message loop runs here: the rolls that controller 104 asked for are carried
+        // out between blocks, as the message thread would.
+        processor.runPendingMidiRolls();
 
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -437,6 +591,8 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
                 }
                 peak = std::max (peak, std::abs (v));
                 sumSquares += v * v;
+                if (std::abs (v) > 1.0)
+                    ++overFullScale;
             }
         }
 
@@ -464,6 +620,8 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
     result.peak = peak;
     result.rms = totalSamples > 0 ? std::sqrt (sumSquares / (2.0 * (double) totalSamples)) : 0.0;
     result.nonFinite = nonFinite;
+    result.overFullScale = options.bits == 32 ? 0 : overFullScale;
+    result.bits = options.bits;
     return result;
 }
 
@@ -472,20 +630,20 @@ void warnIfNotFinite (const RenderResult& result)
     if (result.nonFinite > 0)
         std::fprintf (stderr, "%s: warning: the instrument produced %lld samples that are not finite numbers\n",
                       kToolName, (long long) result.nonFinite);
+    // The limiter lets short overs through; integer formats clip them at full scale.
+    if (result.overFullScale > 0)
+        std::fprintf (stderr, "%s: warning: %lld samples were above full scale and clipped in the %d-bit file; "
+                              "--bits 32 keeps them\n",
+                      kToolName, (long long) result.overFullScale, result.bits);
 }
 
 void renderSong (QuorvaneAudioProcessor& processor, const render::Options& options)
 {
     const Song song = loadSong (options.inputArg);
 
-    const auto inputFile = render::fileFromArgument (options.inputArg);
-    const juce::String outputArg = options.outputArg.isNotEmpty()
-                                       ? options.outputArg
-                                       : inputFile.withFileExtension ("wav").getFullPathName();
+    const juce::String outputArg = wavOutputArg (options);
     const auto outputFile = render::fileFromArgument (outputArg);
     const juce::String outputPrefix = "cannot write " + quoted (outputArg) + ": ";
-    if (outputFile == inputFile)
-        fail (outputPrefix + "it is the input file");
     if (outputFile.isDirectory())
         fail (outputPrefix + "it is a folder");
     if (! outputFile.getParentDirectory().isDirectory())
@@ -575,16 +733,35 @@ bool renderPresetFolder (const render::Options& options)
     return allGood;
 }
 
+// The framework reports its own assertions through the logger; the tool's output is
+// its own messages only.
+struct SilentLogger final : juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
 int run (const render::Options& options)
 {
     const juce::ScopedJuceInitialiser_GUI framework;
+    SilentLogger silent;
+    juce::Logger::setCurrentLogger (&silent);
+    struct RestoreLogger
+    {
+        ~RestoreLogger() { juce::Logger::setCurrentLogger (nullptr); }
+    } restoreLogger;
+
+    checkOutputsAreNotInputs (options);
+
     auto processor = std::make_unique<QuorvaneAudioProcessor>();
+    processor->random.setSeed ((juce::int64) options.seed);
 
     // State first: preparing maps every parameter and property into the engine.
     if (options.presetArg.isNotEmpty())
         loadPreset (*processor, options.presetArg);
     else if (options.stateArg.isNotEmpty())
         loadState (*processor, options.stateArg);
+    for (const auto& [id, value] : options.settings)
+        applySetting (*processor, id, value);
 
     if (options.savePresetArg.isNotEmpty())
     {

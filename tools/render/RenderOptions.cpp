@@ -41,7 +41,8 @@ bool takesValue (const juce::String& name)
 {
     return name == "-o" || name == "--output" || name == "--rate" || name == "--bits"
         || name == "--block" || name == "--preset" || name == "--state" || name == "--tail"
-        || name == "--length" || name == "--tempo" || name == "--save-preset";
+        || name == "--length" || name == "--tempo" || name == "--save-preset" || name == "--seed"
+        || name == "--set";
 }
 } // namespace
 
@@ -70,7 +71,12 @@ juce::String usageText()
            "      --tempo BPM       tempo the instrument is told (default: the first tempo\n"
            "                        of the MIDI file, else 120)\n"
            "      --tail SECONDS    time rendered after the last MIDI event (default 2)\n"
-           "      --length SECONDS  stop after this many seconds at most\n"
+           "      --length SECONDS  stop after this many seconds at most (renders longer than\n"
+           "                        an hour need it)\n"
+           "      --seed N          seed of the randomiser that MIDI controller 104 rolls,\n"
+           "                        0 to 4294967295 (default 1): the same seed, the same render\n"
+           "      --set ID=VALUE    set a parameter (in its own units) or property by its ID\n"
+           "                        after the preset or state is loaded; may be repeated\n"
            "  -q, --quiet           print nothing but errors\n"
            "  -h, --help            show this text\n"
            "\n"
@@ -238,6 +244,26 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
                 return std::nullopt;
             }
             options.lengthSeconds = length;
+        }
+        else if (name == "--seed")
+        {
+            long long seed = 0;
+            if (! parseInteger (value, seed) || seed < 0 || seed > 4294967295LL)
+            {
+                error = "seed '" + value + "' for --seed is not a whole number from 0 to 4294967295";
+                return std::nullopt;
+            }
+            options.seed = (juce::uint32) seed;
+        }
+        else if (name == "--set")
+        {
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            if (! value.containsChar ('=') || id.isEmpty())
+            {
+                error = "option --set needs ID=VALUE, for example --set drive=40 (got '" + value + "')";
+                return std::nullopt;
+            }
+            options.settings.emplace_back (id, value.fromFirstOccurrenceOf ("=", false, false));
         }
         else if (name == "--tempo")
         {

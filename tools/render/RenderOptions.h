@@ -4,6 +4,8 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace render
 {
@@ -22,6 +24,9 @@ struct Options
     double tailSeconds = 2.0;
     std::optional<double> lengthSeconds;
     std::optional<double> tempo;
+    juce::uint32 seed = 1;          // the randomiser's seed (controller 104 rolls)
+    // --set ID=VALUE, in the order given: applied after the preset or state is loaded.
+    std::vector<std::pair<juce::String, juce::String>> settings;
     bool quiet = false;
     bool help = false;
 };

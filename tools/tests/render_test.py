@@ -394,6 +394,228 @@ def case_tempo_map(opts):
     check(code == 0 and "tempo 90.0 bpm" in stdout, "--tempo 90 is not reported: %r" % stdout)
 
 
+def write_notes_song(path, extra_events=(), ppq=480):
+    """Two seconds of chords on the default instrument, with optional extra events
+    (delta ticks, bytes) inserted after the first chord."""
+    events = [(0, b"\x90\x30\x70"), (0, b"\x90\x3c\x70")]
+    events += list(extra_events)
+    events += [(480, b"\x80\x30\x40"), (0, b"\x80\x3c\x40"), (480, b"\x90\x37\x70"), (480, b"\x80\x37\x40")]
+    write_midi(path, [events], ppq)
+
+
+def case_seed(opts):
+    """Controller 104 rolls the resonator in an offline render too; --seed makes the roll
+    reproducible, and a different seed rolls differently."""
+    plain = os.path.join(opts.work, "plain.mid")
+    rolled = os.path.join(opts.work, "rolled.mid")
+    write_notes_song(plain)
+    write_notes_song(rolled, [(240, b"\xb0\x68\x7f")])
+
+    def render(song, name, extra=()):
+        target = os.path.join(opts.work, name + ".wav")
+        code, _, err = run([song, "--rate", "48000", "--bits", "32", "--tail", "1", "-q", "-o", target] + list(extra),
+                           opts.tool)
+        check(code == 0, "%s: render failed (%d): %s" % (name, code, err))
+        with open(target, "rb") as f:
+            return f.read()
+
+    a = render(rolled, "a")
+    b = render(rolled, "b")
+    c = render(plain, "c")
+    d = render(rolled, "d", ["--seed", "2"])
+    e = render(rolled, "e", ["--seed", "2"])
+    check(a == b, "two renders with the default seed differ")
+    check(d == e, "two renders with --seed 2 differ")
+    check(a != c, "controller 104 changed nothing in the offline render")
+    check(a != d, "--seed 2 rolled the same values as the default seed")
+    for bad in ("x", "-1", "1.5", "99999999999999999999"):
+        expect_refusal(opts, [rolled, "-o", os.path.join(opts.work, "z.wav"), "--seed", bad], ["--seed"],
+                       "--seed " + bad)
+
+
+def case_set(opts):
+    """--set ID=VALUE sets parameters and properties after the preset is loaded; unknown IDs
+    and values that are not numbers are refused."""
+    import xml.etree.ElementTree as ElementTree
+    saved = os.path.join(opts.work, "set.xml")
+    code, _, err = run(["--set", "drivergain=15", "--set", "etype=5", "--set", "bar2stiffness=12.5",
+                        "--save-preset", saved, "-q"], opts.tool)
+    if not check(code == 0, "--set with --save-preset failed (%d): %s" % (code, err)):
+        return
+    root = ElementTree.parse(saved).getroot()
+    value = [p.get("value") for p in root.iter("PARAM") if p.get("id") == "drivergain"]
+    check(value and float(value[0]) == 15.0, "--set drivergain=15 gave %s" % value)
+    check(root.get("etype") is not None and float(root.get("etype")) == 5, "--set etype=5 gave %r" % root.get("etype"))
+    check(float(root.get("bar2stiffness", "nan")) == 12.5, "--set bar2stiffness=12.5 gave %r" % root.get("bar2stiffness"))
+
+    # After the preset: the preset's own value is overridden.
+    again = os.path.join(opts.work, "again.xml")
+    code, _, err = run(["--preset", saved, "--set", "drivergain=30", "--save-preset", again, "-q"], opts.tool)
+    if check(code == 0, "--preset with --set failed (%d): %s" % (code, err)):
+        value = [p.get("value") for p in ElementTree.parse(again).getroot().iter("PARAM") if p.get("id") == "drivergain"]
+        check(value and float(value[0]) == 30.0, "--set after --preset gave %s" % value)
+
+    out = os.path.join(opts.work, "x.wav")
+    for arg, needles in (("nosuchthing=1", ["unknown", "nosuchthing"]), ("drivergain", ["ID=VALUE"]),
+                         ("drivergain=loud", ["drivergain", "number"]), ("drivergain=1000", ["drivergain", "0", "100"]),
+                         ("etype=nan", ["etype", "number"])):
+        expect_refusal(opts, [opts.demo, "-o", out, "--set", arg], needles, "--set " + arg)
+
+
+def nested_xml(levels):
+    return "<" + STATE_TAG + ">" + "<a>" * levels + "</a>" * levels + "</" + STATE_TAG + ">"
+
+
+ENTITY_BOMB = ('<?xml version="1.0"?>\n<!DOCTYPE x [<!ENTITY a "&b;&b;&b;&b;&b;&b;&b;&b;"><!ENTITY b "&a;">]>\n'
+               '<' + STATE_TAG + '>&a;</' + STATE_TAG + '>')
+
+
+def case_hostile_xml(opts):
+    """Presets and states that nest without end or declare a document type are refused
+    before they are parsed, quickly and without a crash."""
+    out = os.path.join(opts.work, "x.wav")
+    docs = (("deep", nested_xml(100000), "nest"), ("entities", ENTITY_BOMB, "document type"))
+    for name, text, needle in docs:
+        preset = os.path.join(opts.work, name + ".xml")
+        state = os.path.join(opts.work, name + ".state")
+        with open(preset, "w", encoding="utf-8") as f:
+            f.write(text)
+        with open(state, "wb") as f:
+            f.write(state_blob(text))
+        started = time.time()
+        expect_refusal(opts, [opts.demo, "-o", out, "--preset", preset], ["cannot load preset", needle], name + " preset")
+        expect_refusal(opts, [opts.demo, "-o", out, "--state", state], ["cannot load saved state", needle], name + " state")
+        check(time.time() - started < 20, "%s: the refusals took %.1f s" % (name, time.time() - started))
+
+    # Bytes that are not UTF-8, and duplicate parameters: the tool's own words only.
+    bad = os.path.join(opts.work, "latin1.xml")
+    with open(bad, "wb") as f:
+        f.write(b'<' + STATE_TAG.encode() + b' presetnotes="caf\xe9"/>')
+    err = expect_refusal(opts, [opts.demo, "-o", out, "--preset", bad], ["UTF-8"], "non-UTF-8 preset")
+    check("JUCE" not in err and "ssertion" not in err, "framework messages on stderr: %r" % err)
+
+    dup = os.path.join(opts.work, "dup.xml")
+    with open(dup, "w", encoding="utf-8") as f:
+        f.write("<" + STATE_TAG + ">" + '<PARAM id="drive" value="1"/>' * 100 + "</" + STATE_TAG + ">")
+    code, _, err = run([opts.demo, "-o", out, "--preset", dup, "--length", "0.2", "-q"], opts.tool)
+    check(code == 0, "duplicate parameters: exit %d: %s" % (code, err))
+    check("JUCE" not in err and "ssertion" not in err, "framework messages on stderr: %r" % err.strip()[:300])
+    if os.path.exists(out):
+        os.remove(out)
+
+
+def case_hostile_files(opts):
+    """Devices, fifos and huge files are refused at once, as MIDI, preset or state."""
+    out = os.path.join(opts.work, "x.wav")
+    fifo = os.path.join(opts.work, "fifo")
+    os.mkfifo(fifo)
+    big = os.path.join(opts.work, "big.mid")
+    with open(big, "wb") as f:
+        f.truncate(1 << 30)  # sparse: a gigabyte that takes no disk
+    for source in ("/dev/zero", "/dev/urandom", fifo):
+        started = time.time()
+        expect_refusal(opts, [source, "-o", out], ["regular file"], "MIDI " + source)
+        expect_refusal(opts, [opts.demo, "-o", out, "--preset", source], ["regular file"], "preset " + source)
+        expect_refusal(opts, [opts.demo, "-o", out, "--state", source], ["regular file"], "state " + source)
+        check(time.time() - started < 20, "%s: the refusals took %.1f s" % (source, time.time() - started))
+    expect_refusal(opts, [big, "-o", out], ["larger than"], "huge MIDI file")
+    big_preset = os.path.join(opts.work, "big.xml")
+    os.rename(big, big_preset)
+    expect_refusal(opts, [opts.demo, "-o", out, "--preset", big_preset], ["larger than"], "huge preset")
+
+
+def case_midi_contents(opts):
+    """What the MIDI file says is checked before it is used: an absurd time signature or a
+    tempo outside 20 to 999 bpm is refused, and so is a render longer than an hour unless
+    --length asks for it."""
+    out = os.path.join(opts.work, "x.wav")
+    note = [(0, b"\x90\x3c\x64"), (480, b"\x80\x3c\x40")]
+    cases = (
+        ("timesig", [(0, b"\xff\x58\x04\x04\x7f\x18\x08")] + note, ["time signature"]),
+        ("slow", [(0, b"\xff\x51\x03\xff\xff\xff")] + note, ["tempo", "20", "999"]),
+        ("fast", [(0, b"\xff\x51\x03\x00\x00\x01")] + note, ["tempo", "20", "999"]),
+    )
+    for name, events, needles in cases:
+        song = os.path.join(opts.work, name + ".mid")
+        write_midi(song, [events])
+        expect_refusal(opts, [song, "-o", out], needles, name)
+        os.remove(song)
+
+    long_song = os.path.join(opts.work, "long.mid")
+    write_midi(long_song, [[(0, b"\x90\x3c\x64"), (0x0FFFFFFF, b"\x80\x3c\x40")]], ppq=96)
+    started = time.time()
+    expect_refusal(opts, [long_song, "-o", out], ["hour", "--length"], "a render of days")
+    check(time.time() - started < 20, "the refusal took %.1f s" % (time.time() - started))
+    code, _, err = run([long_song, "-o", out, "--length", "0.5", "-q"], opts.tool)
+    check(code == 0 and os.path.isfile(out), "--length 0.5 on the long song failed (%d): %s" % (code, err))
+
+
+def case_outputs_never_inputs(opts):
+    """No output may overwrite an input, however the paths are spelt."""
+    sub = os.path.join(opts.work, "sub")
+    os.makedirs(sub)
+    song = os.path.join(sub, "song.mid")
+    shutil.copy(opts.demo, song)
+    preset = os.path.join(sub, "p.xml")
+    code, _, err = run(["--save-preset", preset, "-q"], opts.tool)
+    if not check(code == 0, "--save-preset failed: %s" % err):
+        return
+    link = os.path.join(opts.work, "link.xml")
+    os.symlink(preset, link)
+
+    def contents():
+        return {name: open(os.path.join(sub, name), "rb").read() for name in sorted(os.listdir(sub))}
+
+    before = contents()
+    relative_song = os.path.relpath(song)
+    twisted_song = os.path.join(sub, "..", "sub", "song.mid")
+    cases = (
+        ([song, "--save-preset", twisted_song], "--save-preset onto the MIDI file"),
+        ([song, "--preset", preset, "-o", preset], "-o onto the preset"),
+        ([song, "--preset", link, "-o", preset], "-o onto the preset through a link"),
+        ([song, "--state", preset, "-o", link], "-o onto the state through a link"),
+        ([relative_song, "-o", twisted_song], "-o onto the MIDI file"),
+        ([song, "--preset", preset, "--save-preset", link], "--save-preset onto the preset"),
+        ([song, "--save-preset", preset + ".wav", "-o", preset + ".wav"], "-o onto the saved preset"),
+    )
+    for args, what in cases:
+        code, _, err = run(args + ["-q"], opts.tool)
+        check(code != 0, "%s: exit code 0" % what)
+        check("same file" in err, "%s: message %r" % (what, err.strip()))
+        check(contents() == before, "%s: the inputs changed" % what)
+
+
+def case_silent_exciter(opts):
+    """An exciter type outside 1 to 5 plays nothing, as the instrument does, but the tool says why."""
+    out = os.path.join(opts.work, "x.wav")
+    for value in ("0", "6", "nan", "text"):
+        preset = os.path.join(opts.work, "e.xml")
+        code, _, err = run(["--save-preset", preset, "-q"], opts.tool)
+        with open(preset, encoding="utf-8") as f:
+            text = f.read()
+        import re
+        text = re.sub(r'etype="[^"]*"', 'etype="%s"' % value, text)
+        with open(preset, "w", encoding="utf-8") as f:
+            f.write(text)
+        code, _, err = run([opts.demo, "-o", out, "--preset", preset, "--length", "0.5", "-q"], opts.tool)
+        check(code == 0, "etype %s: exit %d" % (value, code))
+        check("silent" in err and "etype" in err, "etype %s: no warning: %r" % (value, err))
+    code, _, err = run([opts.demo, "-o", out, "--length", "0.5", "-q"], opts.tool)
+    check("silent" not in err, "the default instrument is reported silent: %r" % err)
+
+
+def case_clipping(opts):
+    """Integer renders report the samples clipped at full scale and suggest --bits 32."""
+    out = os.path.join(opts.work, "x.wav")
+    loud = ["--set", "etype=5"] + sum((["--set", "bar%dgain=100" % b] for b in range(5)), [])
+    for bits in ("16", "24"):
+        code, stdout, err = run([opts.demo, "-o", out, "--length", "4", "--bits", bits] + loud, opts.tool)
+        check(code == 0, "loud render failed (%d): %s" % (code, err))
+        check("clipped" in err and "--bits 32" in err, "%s bits: no clipping report: %r" % (bits, err))
+    code, stdout, err = run([opts.demo, "-o", out, "--length", "4", "--bits", "32"] + loud, opts.tool)
+    check("clipped" not in err, "a float render reports clipping: %r" % err)
+
+
 CASES = {
     "demo": case_demo,
     "bits": case_bits,
@@ -404,6 +626,14 @@ CASES = {
     "bad-options": case_bad_options,
     "preset-and-state": case_preset_and_state,
     "tempo-map": case_tempo_map,
+    "seed": case_seed,
+    "set": case_set,
+    "hostile-xml": case_hostile_xml,
+    "hostile-files": case_hostile_files,
+    "midi-contents": case_midi_contents,
+    "outputs-never-inputs": case_outputs_never_inputs,
+    "silent-exciter": case_silent_exciter,
+    "clipping": case_clipping,
 }
 
 
