@@ -2,6 +2,7 @@
 
 #include "ParameterIDs.h"
 #include "PluginProcessor.h"
+#include "UntrustedXml.h"
 
 #include <cmath>
 
@@ -51,7 +52,8 @@ juce::ValueTree readPresetFile (const juce::File& file)
     if (! file.loadFileAsData (data))
         return {};
 
-    const auto xml = juce::parseXML (data.toString());
+    // Refused before parsing when it declares a document type or nests without end.
+    const auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize());
     if (xml == nullptr)
         return {};
 
@@ -217,8 +219,7 @@ bool PresetLibrary::loadPreset (int index)
     if (! tree.isValid())
         return false;
 
-    processor.resyncHold = true;
-    processor.resyncRequest = true;
+    const QuorvaneAudioProcessor::ScopedResyncHold hold (processor);
 
     // A preset never changes MPE mode.
     auto& state = processor.getValueTreeState().state;
@@ -227,7 +228,7 @@ bool PresetLibrary::loadPreset (int index)
     processor.replaceState (tree);
 
     notes = processor.getValueTreeState().state[kProp_PresetNotes_ID].toString();
-    processor.resyncHold = false;
+    processor.requestResync();
     return true;
 }
 

@@ -272,8 +272,8 @@ TEST_F (PresetTest, ALoadKeepsMpeModeAndSetsTheCurrentPreset)
     EXPECT_EQ (library.getSelectedId(), 6);
     EXPECT_EQ (library.getNotes(), "notes of Bass.B.vmpreset");
     EXPECT_FLOAT_EQ (harness::paramValue (p, kParam_Cutoff_ID), 1234.0f);
-    EXPECT_TRUE (p.resyncRequest.load());
-    EXPECT_FALSE (p.resyncHold.load());
+    EXPECT_TRUE (p.isResyncPending());
+    EXPECT_FALSE (p.isResyncHeld());
 }
 
 TEST_F (PresetTest, RefusedFilesChangeNothing)
@@ -284,6 +284,13 @@ TEST_F (PresetTest, RefusedFilesChangeNothing)
     ASSERT_TRUE (folder.getChildFile ("Bass.Empty.vmpreset").replaceWithText (""));
     ASSERT_TRUE (folder.getChildFile ("Bass.NoRoot.vmpreset").replaceWithText ("<?xml version=\"1.0\"?>\n<!-- only a comment -->\n"));
     ASSERT_TRUE (folder.getChildFile ("Bass.Broken.vmpreset").replaceWithText ("<APVTSQuorvanepluginin etype=\"2\"><PARAM"));
+    // Refused before the parser sees them: an entity chain that would never finish
+    // expanding, and nesting that would exhaust the stack.
+    ASSERT_TRUE (folder.getChildFile ("Bass.Entities.vmpreset").replaceWithText (
+        "<!DOCTYPE x [<!ENTITY a \"&b;&b;&b;&b;\"><!ENTITY b \"&a;\">]><APVTSQuorvanepluginin etype=\"&a;\"/>"));
+    ASSERT_TRUE (folder.getChildFile ("Bass.Deep.vmpreset").replaceWithText (
+        "<APVTSQuorvanepluginin>" + juce::String::repeatedString ("<a>", 100000)
+        + juce::String::repeatedString ("</a>", 100000) + "</APVTSQuorvanepluginin>"));
 
     QuorvaneAudioProcessor p;
     PresetLibrary library (p, folder);
@@ -294,11 +301,10 @@ TEST_F (PresetTest, RefusedFilesChangeNothing)
     {
         if (library.getItemText (id) == "Good")
             continue;
-        p.resyncRequest = false;
         library.select (id);
         EXPECT_TRUE (p.copyCurrentState().isEquivalentTo (before)) << library.getItemText (id).toRawUTF8();
-        EXPECT_FALSE (p.resyncHold.load());
-        EXPECT_FALSE (p.resyncRequest.load()) << "a refused file raises no resync";
+        EXPECT_FALSE (p.isResyncHeld());
+        EXPECT_FALSE (p.isResyncPending()) << "a refused file raises no resync";
         EXPECT_EQ (library.getSelectedId(), 4) << "the menu goes back to what is playing";
     }
 
