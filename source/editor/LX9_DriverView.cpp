@@ -132,8 +132,8 @@ void LX9_DriverView::UpdateToggleState (juce::Button* b)
             const bool changes = ! state.state.hasProperty (kProp_EType_ID)
                                  || (int) state.state[kProp_EType_ID] != i + 1;
             state.state.setProperty (kProp_EType_ID, i + 1, nullptr);
-            if (changes && ! processor.resyncHold.load())
-                processor.resyncRequest.store (true);
+            if (changes && ! processor.isResyncHeld())
+                processor.requestResync();
             return;
         }
     }

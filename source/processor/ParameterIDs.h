@@ -361,60 +361,67 @@ struct PropSpec
     double def; // numeric default (unused for text)
 };
 
-inline constexpr int kNumProps = 51;
-inline const PropSpec kPropCatalogue[kNumProps] = {
-    { &kProp_CurrentPreset_ID, PropKind::Int, 0.0 },
-    { &kProp_PresetNotes_ID, PropKind::Text, 0.0 },
-    { &kProp_MPEModeOn_ID, PropKind::Int, 0.0 },
-    { &kProp_EType_ID, PropKind::Int, 4.0 },
-    { &kProp_GDType_ID, PropKind::Int, 1.0 },
-    { &kProp_EQOn_ID, PropKind::Int, 1.0 },
-    { &kProp_VCFOn_ID, PropKind::Int, 0.0 },
-    { &kProp_WahOn_ID, PropKind::Int, 0.0 },
-    { &kProp_PolyOn_ID, PropKind::Int, 0.0 },
-    { &kProp_FiltModWheelOn_ID, PropKind::Int, 0.0 },
-    { &kProp_CutoffEnvOn_ID, PropKind::Int, 0.0 },
-    { &kProp_GDOn_ID, PropKind::Int, 0.0 },
-    { &kProp_HostSyncOn_ID, PropKind::Int, 0.0 },
-    { &kProp_LFO2On_ID, PropKind::Int, 0.0 },
-    { &kProp_AddLFOs_ID, PropKind::Int, 0.0 },
-    { &kProp_StrikeHostSync_ID, PropKind::Int, 0.0 },
-    { &kProp_Bar0Stiffness_ID, PropKind::Double, 20.0 },
-    { &kProp_Bar1Stiffness_ID, PropKind::Double, 10.0 },
-    { &kProp_Bar2Stiffness_ID, PropKind::Double, 15.0 },
-    { &kProp_Bar3Stiffness_ID, PropKind::Double, 10.0 },
-    { &kProp_Bar4Stiffness_ID, PropKind::Double, 15.0 },
-    { &kProp_Spring0Pos1_ID, PropKind::Double, 0.7 },
-    { &kProp_Spring0Pos2_ID, PropKind::Double, 0.71 },
-    { &kProp_Spring1Pos1_ID, PropKind::Double, 0.4 },
-    { &kProp_Spring1Pos2_ID, PropKind::Double, 0.41 },
-    { &kProp_Spring2Pos1_ID, PropKind::Double, 0.82 },
-    { &kProp_Spring2Pos2_ID, PropKind::Double, 0.83 },
-    { &kProp_Spring3Pos1_ID, PropKind::Double, 0.42 },
-    { &kProp_Spring3Pos2_ID, PropKind::Double, 0.43 },
-    { &kProp_Spring4Pos1_ID, PropKind::Double, 0.84 },
-    { &kProp_Spring4Pos2_ID, PropKind::Double, 0.83 },
-    { &kProp_Spring5Pos1_ID, PropKind::Double, 0.44 },
-    { &kProp_Spring5Pos2_ID, PropKind::Double, 0.45 },
-    { &kProp_Spring6Pos1_ID, PropKind::Double, 0.86 },
-    { &kProp_Spring6Pos2_ID, PropKind::Double, 0.87 },
-    { &kProp_Spring7Pos1_ID, PropKind::Double, 0.46 },
-    { &kProp_Spring7Pos2_ID, PropKind::Double, 0.47 },
-    { &kProp_Spring8Pos1_ID, PropKind::Double, 0.88 },
-    { &kProp_Spring8Pos2_ID, PropKind::Double, 0.89 },
-    { &kProp_Spring9Pos1_ID, PropKind::Double, 0.46 },
-    { &kProp_Spring9Pos2_ID, PropKind::Double, 0.48 },
-    { &kProp_Spring0On_ID, PropKind::Int, 1.0 },
-    { &kProp_Spring1On_ID, PropKind::Int, 1.0 },
-    { &kProp_Spring2On_ID, PropKind::Int, 1.0 },
-    { &kProp_Spring3On_ID, PropKind::Int, 1.0 },
-    { &kProp_Spring4On_ID, PropKind::Int, 1.0 },
-    { &kProp_Spring5On_ID, PropKind::Int, 1.0 },
-    { &kProp_Spring6On_ID, PropKind::Int, 1.0 },
-    { &kProp_Spring7On_ID, PropKind::Int, 1.0 },
-    { &kProp_Spring8On_ID, PropKind::Int, 1.0 },
-    { &kProp_Spring9On_ID, PropKind::Int, 1.0 },
+// The properties in insertion order, as one list from which the catalogue and the index
+// enum are both made: X(Name, kind, default) stands for kProp_Name_ID and prName.
+#define QUORVANE_PROPERTIES(X) \
+    X(CurrentPreset, Int, 0.0) \
+    X(PresetNotes, Text, 0.0) \
+    X(MPEModeOn, Int, 0.0) \
+    X(EType, Int, 4.0) \
+    X(GDType, Int, 1.0) \
+    X(EQOn, Int, 1.0) \
+    X(VCFOn, Int, 0.0) \
+    X(WahOn, Int, 0.0) \
+    X(PolyOn, Int, 0.0) \
+    X(FiltModWheelOn, Int, 0.0) \
+    X(CutoffEnvOn, Int, 0.0) \
+    X(GDOn, Int, 0.0) \
+    X(HostSyncOn, Int, 0.0) \
+    X(LFO2On, Int, 0.0) \
+    X(AddLFOs, Int, 0.0) \
+    X(StrikeHostSync, Int, 0.0) \
+    X(Bar0Stiffness, Double, 20.0) \
+    X(Bar1Stiffness, Double, 10.0) \
+    X(Bar2Stiffness, Double, 15.0) \
+    X(Bar3Stiffness, Double, 10.0) \
+    X(Bar4Stiffness, Double, 15.0) \
+    X(Spring0Pos1, Double, 0.7) \
+    X(Spring0Pos2, Double, 0.71) \
+    X(Spring1Pos1, Double, 0.4) \
+    X(Spring1Pos2, Double, 0.41) \
+    X(Spring2Pos1, Double, 0.82) \
+    X(Spring2Pos2, Double, 0.83) \
+    X(Spring3Pos1, Double, 0.42) \
+    X(Spring3Pos2, Double, 0.43) \
+    X(Spring4Pos1, Double, 0.84) \
+    X(Spring4Pos2, Double, 0.83) \
+    X(Spring5Pos1, Double, 0.44) \
+    X(Spring5Pos2, Double, 0.45) \
+    X(Spring6Pos1, Double, 0.86) \
+    X(Spring6Pos2, Double, 0.87) \
+    X(Spring7Pos1, Double, 0.46) \
+    X(Spring7Pos2, Double, 0.47) \
+    X(Spring8Pos1, Double, 0.88) \
+    X(Spring8Pos2, Double, 0.89) \
+    X(Spring9Pos1, Double, 0.46) \
+    X(Spring9Pos2, Double, 0.48) \
+    X(Spring0On, Int, 1.0) \
+    X(Spring1On, Int, 1.0) \
+    X(Spring2On, Int, 1.0) \
+    X(Spring3On, Int, 1.0) \
+    X(Spring4On, Int, 1.0) \
+    X(Spring5On, Int, 1.0) \
+    X(Spring6On, Int, 1.0) \
+    X(Spring7On, Int, 1.0) \
+    X(Spring8On, Int, 1.0) \
+    X(Spring9On, Int, 1.0)
+
+inline const PropSpec kPropCatalogue[] = {
+#define QUORVANE_PROPERTY_SPEC(name, kind, def) { &kProp_##name##_ID, PropKind::kind, def },
+    QUORVANE_PROPERTIES (QUORVANE_PROPERTY_SPEC)
+#undef QUORVANE_PROPERTY_SPEC
 };
+inline constexpr int kNumProps = (int) (sizeof (kPropCatalogue) / sizeof (kPropCatalogue[0]));
 
 // The first three properties are set by the constructor, the rest by loadDefaultProperties.
 inline constexpr int kFirstDefaultProperty = 3;
@@ -422,249 +429,151 @@ inline constexpr int kFirstDefaultProperty = 3;
 inline const juce::String kDefaultPresetNotes { "Preset notes" };
 
 // ---- The audio thread's cached parameter pointers, in their declared order ----
+// The pointers in their declared order, as one list from which the enum and the ID
+// table are both made (X(Name) stands for ppName and kParam_Name_ID).
+#define QUORVANE_PARAM_POINTERS(X) \
+    X(Bar0Gain) \
+    X(Bar1Gain) \
+    X(Bar2Gain) \
+    X(Bar3Gain) \
+    X(Bar4Gain) \
+    X(DriverGain) \
+    X(Drive) \
+    X(StringOutpos) \
+    X(StringSustain) \
+    X(StringTone) \
+    X(StringInharm) \
+    X(StringChorus) \
+    X(StringPluckpos) \
+    X(SawTone) \
+    X(Attack) \
+    X(Decay) \
+    X(Release) \
+    X(Porta) \
+    X(RanDepth) \
+    X(StrikeRate) \
+    X(EQLowFreq) \
+    X(EQLowGain) \
+    X(EQMidFreq) \
+    X(EQMidGain) \
+    X(EQHighFreq) \
+    X(EQHighGain) \
+    X(Cutoff) \
+    X(Resonance) \
+    X(FilterAttack) \
+    X(FilterDecay) \
+    X(FilterSustain) \
+    X(FilterRelease) \
+    X(GateThreshold) \
+    X(GateDepth) \
+    X(GateLFO1) \
+    X(GateLFO1Host) \
+    X(GateLFO2) \
+    X(GatePhase) \
+    X(DelayBPM) \
+    X(DelayNote) \
+    X(DelayFeedback) \
+    X(DelayLevel) \
+    X(InputBar) \
+    X(InputMov) \
+    X(GNonlinear) \
+    X(GStiffness) \
+    X(Bar0Sustain) \
+    X(Bar1Sustain) \
+    X(Bar2Sustain) \
+    X(Bar3Sustain) \
+    X(Bar4Sustain) \
+    X(Bar0Tone) \
+    X(Bar1Tone) \
+    X(Bar2Tone) \
+    X(Bar3Tone) \
+    X(Bar4Tone) \
+    X(Bar0Mass) \
+    X(Bar1Mass) \
+    X(Bar2Mass) \
+    X(Bar3Mass) \
+    X(Bar4Mass) \
+    X(Spr0Afreq) \
+    X(Spr1Afreq) \
+    X(Spr2Afreq) \
+    X(Spr3Afreq) \
+    X(Spr4Afreq) \
+    X(Spr5Afreq) \
+    X(Spr6Afreq) \
+    X(Spr7Afreq) \
+    X(Spr8Afreq) \
+    X(Spr9Afreq) \
+    X(Spr0Nonlin) \
+    X(Spr1Nonlin) \
+    X(Spr2Nonlin) \
+    X(Spr3Nonlin) \
+    X(Spr4Nonlin) \
+    X(Spr5Nonlin) \
+    X(Spr6Nonlin) \
+    X(Spr7Nonlin) \
+    X(Spr8Nonlin) \
+    X(Spr9Nonlin) \
+    X(Spr0T60) \
+    X(Spr1T60) \
+    X(Spr2T60) \
+    X(Spr3T60) \
+    X(Spr4T60) \
+    X(Spr5T60) \
+    X(Spr6T60) \
+    X(Spr7T60) \
+    X(Spr8T60) \
+    X(Spr9T60)
+
 enum ParamPointer : int
 {
-    ppBar0Gain,
-    ppBar1Gain,
-    ppBar2Gain,
-    ppBar3Gain,
-    ppBar4Gain,
-    ppDriverGain,
-    ppDrive,
-    ppStringOutpos,
-    ppStringSustain,
-    ppStringTone,
-    ppStringInharm,
-    ppStringChorus,
-    ppStringPluckpos,
-    ppSawTone,
-    ppAttack,
-    ppDecay,
-    ppRelease,
-    ppPorta,
-    ppRanDepth,
-    ppStrikeRate,
-    ppEQLowFreq,
-    ppEQLowGain,
-    ppEQMidFreq,
-    ppEQMidGain,
-    ppEQHighFreq,
-    ppEQHighGain,
-    ppCutoff,
-    ppResonance,
-    ppFilterAttack,
-    ppFilterDecay,
-    ppFilterSustain,
-    ppFilterRelease,
-    ppGateThreshold,
-    ppGateDepth,
-    ppGateLFO1,
-    ppGateLFO1Host,
-    ppGateLFO2,
-    ppGatePhase,
-    ppDelayBPM,
-    ppDelayNote,
-    ppDelayFeedback,
-    ppDelayLevel,
-    ppInputBar,
-    ppInputMov,
-    ppGNonlinear,
-    ppGStiffness,
-    ppBar0Sustain,
-    ppBar1Sustain,
-    ppBar2Sustain,
-    ppBar3Sustain,
-    ppBar4Sustain,
-    ppBar0Tone,
-    ppBar1Tone,
-    ppBar2Tone,
-    ppBar3Tone,
-    ppBar4Tone,
-    ppBar0Mass,
-    ppBar1Mass,
-    ppBar2Mass,
-    ppBar3Mass,
-    ppBar4Mass,
-    ppSpr0Afreq,
-    ppSpr1Afreq,
-    ppSpr2Afreq,
-    ppSpr3Afreq,
-    ppSpr4Afreq,
-    ppSpr5Afreq,
-    ppSpr6Afreq,
-    ppSpr7Afreq,
-    ppSpr8Afreq,
-    ppSpr9Afreq,
-    ppSpr0Nonlin,
-    ppSpr1Nonlin,
-    ppSpr2Nonlin,
-    ppSpr3Nonlin,
-    ppSpr4Nonlin,
-    ppSpr5Nonlin,
-    ppSpr6Nonlin,
-    ppSpr7Nonlin,
-    ppSpr8Nonlin,
-    ppSpr9Nonlin,
-    ppSpr0T60,
-    ppSpr1T60,
-    ppSpr2T60,
-    ppSpr3T60,
-    ppSpr4T60,
-    ppSpr5T60,
-    ppSpr6T60,
-    ppSpr7T60,
-    ppSpr8T60,
-    ppSpr9T60,
+#define QUORVANE_PARAM_POINTER_ENUM(name) pp##name,
+    QUORVANE_PARAM_POINTERS (QUORVANE_PARAM_POINTER_ENUM)
+#undef QUORVANE_PARAM_POINTER_ENUM
     kNumParamPointers
 };
 
 inline constexpr const char* kParamPointerIDs[kNumParamPointers] = {
-    kParam_Bar0Gain_ID,
-    kParam_Bar1Gain_ID,
-    kParam_Bar2Gain_ID,
-    kParam_Bar3Gain_ID,
-    kParam_Bar4Gain_ID,
-    kParam_DriverGain_ID,
-    kParam_Drive_ID,
-    kParam_StringOutpos_ID,
-    kParam_StringSustain_ID,
-    kParam_StringTone_ID,
-    kParam_StringInharm_ID,
-    kParam_StringChorus_ID,
-    kParam_StringPluckpos_ID,
-    kParam_SawTone_ID,
-    kParam_Attack_ID,
-    kParam_Decay_ID,
-    kParam_Release_ID,
-    kParam_Porta_ID,
-    kParam_RanDepth_ID,
-    kParam_StrikeRate_ID,
-    kParam_EQLowFreq_ID,
-    kParam_EQLowGain_ID,
-    kParam_EQMidFreq_ID,
-    kParam_EQMidGain_ID,
-    kParam_EQHighFreq_ID,
-    kParam_EQHighGain_ID,
-    kParam_Cutoff_ID,
-    kParam_Resonance_ID,
-    kParam_FilterAttack_ID,
-    kParam_FilterDecay_ID,
-    kParam_FilterSustain_ID,
-    kParam_FilterRelease_ID,
-    kParam_GateThreshold_ID,
-    kParam_GateDepth_ID,
-    kParam_GateLFO1_ID,
-    kParam_GateLFO1Host_ID,
-    kParam_GateLFO2_ID,
-    kParam_GatePhase_ID,
-    kParam_DelayBPM_ID,
-    kParam_DelayNote_ID,
-    kParam_DelayFeedback_ID,
-    kParam_DelayLevel_ID,
-    kParam_InputBar_ID,
-    kParam_InputMov_ID,
-    kParam_GNonlinear_ID,
-    kParam_GStiffness_ID,
-    kParam_Bar0Sustain_ID,
-    kParam_Bar1Sustain_ID,
-    kParam_Bar2Sustain_ID,
-    kParam_Bar3Sustain_ID,
-    kParam_Bar4Sustain_ID,
-    kParam_Bar0Tone_ID,
-    kParam_Bar1Tone_ID,
-    kParam_Bar2Tone_ID,
-    kParam_Bar3Tone_ID,
-    kParam_Bar4Tone_ID,
-    kParam_Bar0Mass_ID,
-    kParam_Bar1Mass_ID,
-    kParam_Bar2Mass_ID,
-    kParam_Bar3Mass_ID,
-    kParam_Bar4Mass_ID,
-    kParam_Spr0Afreq_ID,
-    kParam_Spr1Afreq_ID,
-    kParam_Spr2Afreq_ID,
-    kParam_Spr3Afreq_ID,
-    kParam_Spr4Afreq_ID,
-    kParam_Spr5Afreq_ID,
-    kParam_Spr6Afreq_ID,
-    kParam_Spr7Afreq_ID,
-    kParam_Spr8Afreq_ID,
-    kParam_Spr9Afreq_ID,
-    kParam_Spr0Nonlin_ID,
-    kParam_Spr1Nonlin_ID,
-    kParam_Spr2Nonlin_ID,
-    kParam_Spr3Nonlin_ID,
-    kParam_Spr4Nonlin_ID,
-    kParam_Spr5Nonlin_ID,
-    kParam_Spr6Nonlin_ID,
-    kParam_Spr7Nonlin_ID,
-    kParam_Spr8Nonlin_ID,
-    kParam_Spr9Nonlin_ID,
-    kParam_Spr0T60_ID,
-    kParam_Spr1T60_ID,
-    kParam_Spr2T60_ID,
-    kParam_Spr3T60_ID,
-    kParam_Spr4T60_ID,
-    kParam_Spr5T60_ID,
-    kParam_Spr6T60_ID,
-    kParam_Spr7T60_ID,
-    kParam_Spr8T60_ID,
-    kParam_Spr9T60_ID,
+#define QUORVANE_PARAM_POINTER_ID(name) kParam_##name##_ID,
+    QUORVANE_PARAM_POINTERS (QUORVANE_PARAM_POINTER_ID)
+#undef QUORVANE_PARAM_POINTER_ID
 };
 
-// ---- Properties by index, in insertion order (the same order as kPropCatalogue) ----
+// ---- Properties by index, in insertion order (made from the same list as kPropCatalogue) ----
 enum PropIndex : int
 {
-    prCurrentPreset,
-    prPresetNotes,
-    prMPEModeOn,
-    prEType,
-    prGDType,
-    prEQOn,
-    prVCFOn,
-    prWahOn,
-    prPolyOn,
-    prFiltModWheelOn,
-    prCutoffEnvOn,
-    prGDOn,
-    prHostSyncOn,
-    prLFO2On,
-    prAddLFOs,
-    prStrikeHostSync,
-    prBar0Stiffness,
-    prBar1Stiffness,
-    prBar2Stiffness,
-    prBar3Stiffness,
-    prBar4Stiffness,
-    prSpring0Pos1,
-    prSpring0Pos2,
-    prSpring1Pos1,
-    prSpring1Pos2,
-    prSpring2Pos1,
-    prSpring2Pos2,
-    prSpring3Pos1,
-    prSpring3Pos2,
-    prSpring4Pos1,
-    prSpring4Pos2,
-    prSpring5Pos1,
-    prSpring5Pos2,
-    prSpring6Pos1,
-    prSpring6Pos2,
-    prSpring7Pos1,
-    prSpring7Pos2,
-    prSpring8Pos1,
-    prSpring8Pos2,
-    prSpring9Pos1,
-    prSpring9Pos2,
-    prSpring0On,
-    prSpring1On,
-    prSpring2On,
-    prSpring3On,
-    prSpring4On,
-    prSpring5On,
-    prSpring6On,
-    prSpring7On,
-    prSpring8On,
-    prSpring9On,
+#define QUORVANE_PROPERTY_INDEX(name, kind, def) pr##name,
+    QUORVANE_PROPERTIES (QUORVANE_PROPERTY_INDEX)
+#undef QUORVANE_PROPERTY_INDEX
+    kNumPropIndices
 };
+static_assert (kNumPropIndices == kNumProps, "one index per property");
+
+// ---- Tables that must agree, checked by the compiler ----
+namespace detail
+{
+constexpr bool sameText (const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+// Every cached pointer names a catalogue parameter, and no two name the same one.
+constexpr bool pointersCoverTheCatalogue()
+{
+    for (int i = 0; i < kNumParamPointers; ++i)
+    {
+        int inCatalogue = 0, inPointers = 0;
+        for (int j = 0; j < kNumParams; ++j)
+            inCatalogue += sameText (kParamPointerIDs[i], kParamCatalogue[j].id) ? 1 : 0;
+        for (int j = 0; j < kNumParamPointers; ++j)
+            inPointers += sameText (kParamPointerIDs[i], kParamPointerIDs[j]) ? 1 : 0;
+        if (inCatalogue != 1 || inPointers != 1)
+            return false;
+    }
+    return true;
+}
+} // namespace detail
+static_assert (kNumParamPointers == kNumParams, "one cached pointer per parameter");
+static_assert (detail::pointersCoverTheCatalogue(), "the cached pointers name every catalogue parameter once");
 } // namespace quorvane

@@ -229,6 +229,8 @@ public:
         }
     }
     bool isResyncHeld() const noexcept { return resyncHolds.load (std::memory_order_acquire) > 0; }
+    // How many re-maps have been asked for so far (for observers and tests).
+    uint32_t resyncRequestCount() const noexcept { return resyncRequested.load (std::memory_order_acquire); }
 
     struct ScopedResyncHold
     {
@@ -370,24 +372,43 @@ public:
     bool hasForcedInstructionSet = false;
 
     // Smoothers: nine advanced by the frame, ten by the block loop.
+    // One list makes both the index enum and the parameter each smoother follows:
+    // X(Name) is the smoother smName, which follows the parameter ppName.
+#define QUORVANE_SMOOTHED_PARAMETERS(X) \
+    X(DriverGain) \
+    X(Bar0Gain) \
+    X(Bar1Gain) \
+    X(Bar2Gain) \
+    X(Bar3Gain) \
+    X(Bar4Gain) \
+    X(StringOutpos) \
+    X(GateDepth) \
+    X(Drive) \
+    X(EQLowFreq) \
+    X(EQLowGain) \
+    X(EQMidFreq) \
+    X(EQMidGain) \
+    X(EQHighFreq) \
+    X(EQHighGain) \
+    X(Resonance) \
+    X(DelayBPM) \
+    X(DelayFeedback) \
+    X(DelayLevel)
     enum SmootherIndex
     {
-        smDriverGain, smBar0Gain, smBar1Gain, smBar2Gain, smBar3Gain, smBar4Gain,
-        smStringOutpos, smGateDepth, smDrive,
-        smEQLowFreq, smEQLowGain, smEQMidFreq, smEQMidGain, smEQHighFreq, smEQHighGain,
-        smResonance, smDelayBPM, smDelayFeedback, smDelayLevel,
+#define QUORVANE_SMOOTHER_INDEX(name) sm##name,
+        QUORVANE_SMOOTHED_PARAMETERS (QUORVANE_SMOOTHER_INDEX)
+#undef QUORVANE_SMOOTHER_INDEX
         kNumSmoothers
     };
-    std::array<ParamSmoother, kNumSmoothers> smoothers;
-    // The parameter each smoother follows, and its value read once per block:
-    // the per-sample loop then touches no parameter object.
     static constexpr quorvane::ParamPointer kSmootherParams[kNumSmoothers] = {
-        quorvane::ppDriverGain, quorvane::ppBar0Gain, quorvane::ppBar1Gain, quorvane::ppBar2Gain,
-        quorvane::ppBar3Gain, quorvane::ppBar4Gain, quorvane::ppStringOutpos, quorvane::ppGateDepth,
-        quorvane::ppDrive, quorvane::ppEQLowFreq, quorvane::ppEQLowGain, quorvane::ppEQMidFreq,
-        quorvane::ppEQMidGain, quorvane::ppEQHighFreq, quorvane::ppEQHighGain, quorvane::ppResonance,
-        quorvane::ppDelayBPM, quorvane::ppDelayFeedback, quorvane::ppDelayLevel
+#define QUORVANE_SMOOTHER_PARAMETER(name) quorvane::pp##name,
+        QUORVANE_SMOOTHED_PARAMETERS (QUORVANE_SMOOTHER_PARAMETER)
+#undef QUORVANE_SMOOTHER_PARAMETER
     };
+    std::array<ParamSmoother, kNumSmoothers> smoothers;
+    // Each smoother's target, read once per block: the per-sample loop then touches
+    // no parameter object.
     std::array<float, kNumSmoothers> smootherTargets {};
     void readSmootherTargets() noexcept
     {

@@ -107,7 +107,7 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 // half-rate frame phase run on, exactly as n samples of the loop would leave them.
 bool QuorvaneAudioProcessor::skipSilentBlock (int n) noexcept
 {
-    if (engineActive || resyncRequest.load (std::memory_order_relaxed))
+    if (engineActive || isResyncPending())
         return false;
     for (size_t i = 0; i < kNumSmoothers; ++i)
     {

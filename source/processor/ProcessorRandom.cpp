@@ -14,6 +14,21 @@ constexpr int kDefaultWriteOrder[kNumParams] = {
     80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90
 };
 
+// Every host index exactly once.
+constexpr bool writesEveryParameterOnce()
+{
+    for (int index = 0; index < kNumParams; ++index)
+    {
+        int seen = 0;
+        for (int written : kDefaultWriteOrder)
+            seen += written == index ? 1 : 0;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+static_assert (writesEveryParameterOnce(), "the default instrument writes every parameter once");
+
 // The parameters a roll may change, in snapshot order: per bar sustain, tone and
 // mass, then the springs' afreq, nonlin and t60.
 constexpr const char* kSnapshotParameterIDs[45] = {

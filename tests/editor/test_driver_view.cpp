@@ -19,7 +19,14 @@ struct DriverViewTest : ::testing::Test
     void SetUp() override { view.setBounds (0, 0, 448, 331); }
 
     // Takes the processor's resync request, as the audio thread would.
-    bool resyncRequested() { return processor.resyncRequest.exchange (false); }
+    bool resyncRequested()
+    {
+        const auto count = processor.resyncRequestCount();
+        const bool asked = count != requestsSeen;
+        requestsSeen = count;
+        return asked;
+    }
+    uint32_t requestsSeen = 0;
 
     // Buttons take the mouse through their Component interface.
     void click (juce::Button& b) { edtest::click (b, b.getWidth() / 2.0f, b.getHeight() / 2.0f); }
@@ -130,7 +137,7 @@ TEST_F (DriverViewTest, AChosenTypeReachesTheEngineBehindTheResync)
     processor.prepareToPlay (48000.0, 512);
     ASSERT_NE (processor.exciterType, 2);
     click (view.typeButtons[1]); // "Plucked string"
-    EXPECT_TRUE (processor.resyncRequest.load());
+    EXPECT_TRUE (processor.isResyncPending());
     juce::AudioBuffer<float> buffer (2, 512);
     for (int block = 0; block < 24; ++block) // a quarter of a second: the fade, the switch, the fade back
     {
@@ -138,7 +145,7 @@ TEST_F (DriverViewTest, AChosenTypeReachesTheEngineBehindTheResync)
         processor.processBlock (buffer, midi);
     }
     EXPECT_EQ (processor.exciterType, 2);
-    EXPECT_FALSE (processor.resyncRequest.load());
+    EXPECT_FALSE (processor.isResyncPending());
 }
 
 //==============================================================================
