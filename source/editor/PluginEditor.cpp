@@ -258,8 +258,8 @@ void QuorvaneAudioProcessorEditor::syncView()
 
 void QuorvaneAudioProcessorEditor::requestResync()
 {
-    if (! processor.resyncHold.load())
-        processor.resyncRequest.exchange (true);
+    if (! processor.isResyncHeld())
+        processor.requestResync();
 }
 
 bool QuorvaneAudioProcessorEditor::propertyRequestsResync (const juce::Identifier& id)

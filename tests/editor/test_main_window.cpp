@@ -45,7 +45,14 @@ struct MainWindow : ProcessorFixture
         close();
         editor = std::make_unique<QuorvaneAudioProcessorEditor> (processor, state);
     }
-    bool takeResyncRequest() { return processor.resyncRequest.exchange (false); }
+    bool takeResyncRequest()
+    {
+        const auto count = processor.resyncRequestCount();
+        const bool asked = count != requestsSeen;
+        requestsSeen = count;
+        return asked;
+    }
+    uint32_t requestsSeen = 0;
     void clickHeader (float x, float y) { click (*editor, x, y); }
 };
 
@@ -158,12 +165,12 @@ TEST_F (MainWindow, MpeToggleWritesThePropertyAndRemapsOnlyInsideItsEnds)
 
 TEST_F (MainWindow, MpeToggleLeavesTheEngineAloneWhileAWriterHoldsTheResync)
 {
-    processor.resyncHold = true;
+    processor.holdResync();
     takeResyncRequest();
     clickHeader (870, 20);
     EXPECT_EQ (intProperty (kProp_MPEModeOn_ID), 1);
     EXPECT_FALSE (takeResyncRequest());
-    processor.resyncHold = false;
+    processor.releaseResync();
 }
 
 TEST_F (MainWindow, ClickingTheShownTabChangesNothing)
