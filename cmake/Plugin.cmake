@@ -117,11 +117,26 @@ foreach(destination IN LISTS QUORVANE_PRESET_DESTINATIONS)
             COMMAND ${CMAKE_COMMAND} -E copy ${QUORVANE_FACTORY_PRESETS} "${destination}")
     endif()
 endforeach()
+
+# The embedded typefaces' licences travel with every product too, beside its presets.
+file(GLOB QUORVANE_FONT_LICENCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/fonts/*LICENSE*.txt)
+set(QUORVANE_LICENCE_DESTINATIONS
+    "${QUORVANE_ARTEFACTS}/VST3/Quorvane.vst3/Contents/Resources/Licences"
+    "${QUORVANE_ARTEFACTS}/LV2/Quorvane.lv2/Licences"
+    "${QUORVANE_ARTEFACTS}/Standalone/Licences")
+foreach(destination IN LISTS QUORVANE_LICENCE_DESTINATIONS)
+    list(APPEND QUORVANE_PRESET_COPY_COMMANDS
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "${destination}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${destination}"
+        COMMAND ${CMAKE_COMMAND} -E copy ${QUORVANE_FONT_LICENCES}
+                ${CMAKE_SOURCE_DIR}/resources/fonts/README.md "${destination}")
+endforeach()
+
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/factory-presets.stamp
     ${QUORVANE_PRESET_COPY_COMMANDS}
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/factory-presets.stamp
-    DEPENDS ${QUORVANE_FACTORY_PRESETS}
-    COMMENT "Copying the factory presets into the plug-in bundles"
+    DEPENDS ${QUORVANE_FACTORY_PRESETS} ${QUORVANE_FONT_LICENCES}
+    COMMENT "Copying the factory presets and typeface licences into the plug-in bundles"
     VERBATIM)
 add_custom_target(Quorvane_FactoryPresets DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/factory-presets.stamp)
 foreach(format VST3 LV2 Standalone)
