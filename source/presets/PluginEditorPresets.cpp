@@ -162,3 +162,19 @@ void PluginEditorPresets::valueTreePropertyChanged (juce::ValueTree&, const juce
             bar->library.stateChanged (property);
     });
 }
+
+// A host restore swaps the whole tree without property messages: the bar shows the
+// restored preset, its notes and no mark (on the message thread).
+void PluginEditorPresets::valueTreeRedirected (juce::ValueTree&)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        library.stateRestored();
+        return;
+    }
+    juce::MessageManager::callAsync ([bar = juce::Component::SafePointer<PluginEditorPresets> (this)]
+    {
+        if (bar != nullptr)
+            bar->library.stateRestored();
+    });
+}

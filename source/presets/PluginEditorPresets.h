@@ -44,6 +44,7 @@ private:
     void buttonClicked (juce::Button*) override;
     void textEditorTextChanged (juce::TextEditor&) override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeRedirected (juce::ValueTree&) override;
 
     void fillMenu();
     void showLibrary();

@@ -61,6 +61,9 @@ public:
     // The bar opening: moves files without category into "Uncategorized", builds the
     // menu and selects the current preset (or "Default Instrument" when none is).
     void open();
+    // The whole state was replaced (a host restore, a preset load): selection, notes and
+    // mark follow the new tree's "currentpreset" and "presetnotes".
+    void stateRestored();
 
     //==============================================================================
     // The menu

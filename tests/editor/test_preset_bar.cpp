@@ -163,6 +163,36 @@ TEST_F (PresetBarFixture, AChangeOnAHostThreadMarksThePresetOnTheMessageThread)
     EXPECT_TRUE (bar->isModified());
 }
 
+// A host restoring a project while the window is open swaps the whole tree: the bar
+// then shows the restored preset and its notes, without the mark of the old one.
+TEST_F (PresetBarFixture, AHostRestoreShowsTheRestoredPresetAndItsNotes)
+{
+    processor.setProperty (quorvane::kProp_CurrentPreset_ID, 2);
+    processor.setProperty (quorvane::kProp_PresetNotes_ID, juce::String ("notes of the project"));
+    juce::MemoryBlock project;
+    processor.getStateInformation (project);
+
+    bar->presetBox.setSelectedId (5, juce::dontSendNotification);
+    bar->presetSelected();
+    notes.notesField.setText ("typed", true);
+    deliverPostedMessages();
+    ASSERT_TRUE (bar->isModified());
+
+    std::thread host ([&] { processor.setStateInformation (project.getData(), (int) project.getSize()); });
+    host.join();
+    deliverPostedMessages();
+    EXPECT_EQ (bar->presetBox.getSelectedId(), 6);
+    EXPECT_EQ (notes.notesField.getText(), "notes of the project");
+    EXPECT_FALSE (bar->isModified());
+
+    // And on the message thread, back to no preset at all.
+    processor.setProperty (quorvane::kProp_CurrentPreset_ID, 0);
+    processor.getStateInformation (project);
+    processor.setStateInformation (project.getData(), (int) project.getSize());
+    EXPECT_EQ (bar->presetBox.getSelectedId(), PresetLibrary::defaultInstrumentId);
+    EXPECT_EQ (notes.notesField.getText(), PresetLibrary::defaultNotes);
+}
+
 TEST_F (PresetBarFixture, TheMenuHoldsTheFixedEntriesAndCategorySubmenus)
 {
     auto* menu = bar->presetBox.getRootMenu();
