@@ -79,7 +79,9 @@ void LX9_EQView::mouseDown (const juce::MouseEvent& e)
 
 void LX9_EQView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! enabled)
+    // Writes only inside the gestures its press opened: a press while the graph was
+    // off opened none, so switching it on mid-drag moves nothing.
+    if (! enabled || gestureBand != band)
         return;
     // The editor hears the parameters change and moves the point back here.
     state->getParameterAsValue (kFrequencyIDs[band]).setValue (frequencyAt (band, e.position.x));

@@ -207,6 +207,16 @@ TEST_F (EQViewTest, ASwitchedOffGraphIgnoresTheMouse)
     EXPECT_EQ (value (kParam_EQLowFreq_ID), before[0]);
     EXPECT_EQ (value (kParam_EQLowGain_ID), before[1]);
     EXPECT_TRUE (host.gestures.empty());
+
+    // Pressed while off and switched on mid-drag: the press opened no gesture, so the
+    // drag writes nothing the host could not attribute.
+    press ({ 40.0f, 150.0f });
+    view.setEQEnabled (true);
+    drag ({ 40.0f, 150.0f }, { 100.0f, 20.0f });
+    release ({ 40.0f, 150.0f }, { 100.0f, 20.0f });
+    EXPECT_EQ (value (kParam_EQLowFreq_ID), before[0]);
+    EXPECT_EQ (value (kParam_EQLowGain_ID), before[1]);
+    EXPECT_TRUE (host.gestures.empty());
 }
 
 TEST_F (EQViewTest, OutlinesDimWhenOffWhileTheFillStays)
