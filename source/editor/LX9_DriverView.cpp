@@ -132,7 +132,7 @@ void LX9_DriverView::UpdateToggleState (juce::Button* b)
             const bool changes = ! state.state.hasProperty (kProp_EType_ID)
                                  || (int) state.state[kProp_EType_ID] != i + 1;
             state.state.setProperty (kProp_EType_ID, i + 1, nullptr);
-            if (changes && ! processor.isResyncHeld())
+            if (changes)
                 processor.requestResync();
             return;
         }

@@ -256,10 +256,12 @@ void QuorvaneAudioProcessorEditor::syncView()
     resonatorView.repaint();
 }
 
+// Always counted, even under another writer's hold: the audio thread waits for every
+// hold to end and then serves all requests with one re-map, so nothing is lost and
+// nothing is mapped twice.
 void QuorvaneAudioProcessorEditor::requestResync()
 {
-    if (! processor.isResyncHeld())
-        processor.requestResync();
+    processor.requestResync();
 }
 
 bool QuorvaneAudioProcessorEditor::propertyRequestsResync (const juce::Identifier& id)

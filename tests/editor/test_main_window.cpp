@@ -163,14 +163,17 @@ TEST_F (MainWindow, MpeToggleWritesThePropertyAndRemapsOnlyInsideItsEnds)
     }
 }
 
-TEST_F (MainWindow, MpeToggleLeavesTheEngineAloneWhileAWriterHoldsTheResync)
+// A toggle while another writer (a roll, a preset load) holds the resync still counts
+// its request: the engine maps it once every hold has ended, so the change is not lost.
+TEST_F (MainWindow, MpeToggleUnderAnotherWritersHoldIsMappedWhenTheHoldEnds)
 {
     processor.holdResync();
     takeResyncRequest();
     clickHeader (870, 20);
     EXPECT_EQ (intProperty (kProp_MPEModeOn_ID), 1);
-    EXPECT_FALSE (takeResyncRequest());
+    EXPECT_TRUE (processor.isResyncPending());
     processor.releaseResync();
+    EXPECT_TRUE (takeResyncRequest());
 }
 
 TEST_F (MainWindow, ClickingTheShownTabChangesNothing)
