@@ -45,11 +45,10 @@ bool isFiniteNumber (const juce::var& v)
 
 juce::ValueTree readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > kMaxPresetFileSize)
-        return {};
-
+    // Only a regular file of sensible size: a link to a device or a fifo named like a
+    // preset must neither hang the editor nor fill the memory.
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    if (! readRegularFile (file, (std::size_t) kMaxPresetFileSize, data))
         return {};
 
     // Refused before parsing when it declares a document type or nests without end.
@@ -100,7 +99,11 @@ void PresetLibrary::open()
 {
     moveUncategorisedFiles();
     populatePresetsMenu();
+    stateRestored();
+}
 
+void PresetLibrary::stateRestored()
+{
     const int current = getCurrentPreset();
     setSelected (current + defaultInstrumentId);
     // With a preset current the field shows its notes, so that "Save" keeps them.

@@ -3,6 +3,10 @@
 #include <climits>
 #include <cstring>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace quorvane
 {
 namespace
@@ -163,5 +167,29 @@ std::unique_ptr<juce::XmlElement> xmlFromUntrustedStateBlob (const void* data, i
 
     const auto length = (std::size_t) juce::jmin ((juce::int64) sizeInBytes - 8, declared);
     return parseUntrustedXml (static_cast<const char*> (data) + 8, length, why);
+}
+bool readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out)
+{
+#if JUCE_WINDOWS
+    if (! file.existsAsFile())
+        return false;
+#else
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+#endif
+    if (file.getSize() > (juce::int64) maxBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return false;
+    // Bounded even if the file grows while it is read.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+    if (data.getSize() > maxBytes)
+        return false;
+    out = std::move (data);
+    return true;
 }
 } // namespace quorvane

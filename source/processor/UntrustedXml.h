@@ -28,6 +28,12 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, std::size
                                                      juce::String* why = nullptr);
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, juce::String* why = nullptr);
 
+// Reads a file from outside the program into `out` only when it is a regular file of
+// at most maxBytes: a device (/dev/zero never ends), a fifo (blocks without a writer)
+// or any other special file is refused before it is opened, also through a link.
+// Returns false, with `out` untouched, when refused or unreadable.
+bool readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out);
+
 // The XML inside a state blob as a host stores it (a magic number, the text's length,
 // then the UTF-8 text), checked as above. Null for an empty, foreign or refused blob.
 std::unique_ptr<juce::XmlElement> xmlFromUntrustedStateBlob (const void* data, int sizeInBytes,

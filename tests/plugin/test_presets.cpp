@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace quorvane;
 
@@ -291,6 +292,10 @@ TEST_F (PresetTest, RefusedFilesChangeNothing)
     ASSERT_TRUE (folder.getChildFile ("Bass.Deep.vmpreset").replaceWithText (
         "<APVTSQuorvanepluginin>" + juce::String::repeatedString ("<a>", 100000)
         + juce::String::repeatedString ("</a>", 100000) + "</APVTSQuorvanepluginin>"));
+    // Special files named like presets: reading /dev/zero never ends, and a fifo with
+    // no writer blocks for ever. Both are refused before they are opened.
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("Bass.Zero.vmpreset"), true));
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("Bass.Fifo.vmpreset").getFullPathName().toRawUTF8(), 0600), 0);
 
     QuorvaneAudioProcessor p;
     PresetLibrary library (p, folder);
