@@ -246,12 +246,15 @@ TEST_F (MainWindow, EveryPropertyReactionAndItsRemap)
     std::vector<Reaction> reactions = {
         { &kProp_PresetNotes_ID, "notes", false, any },
         { &kProp_MPEModeOn_ID, 1, false, any },
-        { &kProp_PolyOn_ID, 1, true, [] (auto& e) { return e.driverView.polySwitch.isOn; } },
-        { &kProp_StrikeHostSync_ID, 1, false, [] (auto& e) { return e.driverView.strikeSyncSwitch.isOn; } },
+        { &kProp_PolyOn_ID, 1, true, [] (auto& e) { return e.driverView.polySwitch.isOn && ! e.driverView.portamento.slider.isEnabled(); } },
+        { &kProp_PolyOn_ID, 0, true, [] (auto& e) { return ! e.driverView.polySwitch.isOn && e.driverView.portamento.slider.isEnabled(); } },
+        { &kProp_StrikeHostSync_ID, 1, false, [] (auto& e) { return e.driverView.strikeSyncSwitch.isOn && ! e.driverView.strikeRate.slider.isEnabled(); } },
+        { &kProp_StrikeHostSync_ID, 0, false, [] (auto& e) { return ! e.driverView.strikeSyncSwitch.isOn && e.driverView.strikeRate.slider.isEnabled(); } },
         { &kProp_FiltModWheelOn_ID, 1, false, [] (auto& e) { return e.filterView.modWheelSwitch.isOn; } },
         { &kProp_CutoffEnvOn_ID, 1, true, any },
         { &kProp_GDOn_ID, 1, true, [] (auto& e) { return e.odgView.active; } },
         { &kProp_HostSyncOn_ID, 1, false, [] (auto& e) { return e.odgView.hostSync && e.odgView.hostSyncSwitch.isOn; } },
+        { &kProp_HostSyncOn_ID, 0, false, [] (auto& e) { return ! e.odgView.hostSync && ! e.odgView.hostSyncSwitch.isOn; } },
         { &kProp_LFO2On_ID, 1, false, [] (auto& e) { return e.odgView.lfo2On; } },
         { &kProp_AddLFOs_ID, 1, false, [] (auto& e) { return e.odgView.addLfosSwitch.isOn; } },
         { &kProp_GDType_ID, 2, true, [] (auto& e) { return e.odgView.mode == 2 && e.odgView.gateButton.getToggleState(); } },
@@ -266,10 +269,22 @@ TEST_F (MainWindow, EveryPropertyReactionAndItsRemap)
     };
     for (int bar = 0; bar < 5; ++bar)
         reactions.push_back ({ kPropCatalogue[prBar0Stiffness + bar].id, 55.5, true, any });
+    // Spring ends, in the catalogue's order spring0pos1, spring0pos2, spring1pos1, ...:
+    // the drawing moves the end, clamped to the bar.
     for (int i = prSpring0Pos1; i <= prSpring9Pos2; ++i)
-        reactions.push_back ({ kPropCatalogue[i].id, 0.25, true, any });
+    {
+        const int spring = (i - prSpring0Pos1) / 2, end = (i - prSpring0Pos1) % 2;
+        reactions.push_back ({ kPropCatalogue[i].id, 0.25, true,
+                               [=] (auto& e) { return e.resonatorView.getSpringPos (spring, end) == 0.25f; } });
+        reactions.push_back ({ kPropCatalogue[i].id, 7.0, true,
+                               [=] (auto& e) { return e.resonatorView.getSpringPos (spring, end) == 1.0f; } });
+    }
     for (int i = prSpring0On; i <= prSpring9On; ++i)
-        reactions.push_back ({ kPropCatalogue[i].id, 0, true, any });
+    {
+        const int spring = i - prSpring0On;
+        reactions.push_back ({ kPropCatalogue[i].id, 0, true, [=] (auto& e)
+                               { return ! e.resonatorView.isSpringOn (spring) && ! e.resSetupView.springSwitches[(size_t) spring].isOn; } });
+    }
 
     for (const auto& r : reactions)
     {

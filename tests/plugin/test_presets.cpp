@@ -384,6 +384,12 @@ TEST_F (PresetTest, EachEntryKeepsTheFileItWasBuiltWith)
     library.select (5);
     EXPECT_EQ (library.getNotes(), "notes of Pads.M.vmpreset");
     EXPECT_EQ ((int) prop (p, kProp_CurrentPreset_ID), 1);
+
+    // Deleting it removes that file, not the one that now sorts first in the folder.
+    library.deletePreset();
+    EXPECT_FALSE (userFolder().getChildFile ("Pads.M.vmpreset").exists());
+    EXPECT_TRUE (userFolder().getChildFile ("Pads.A.vmpreset").existsAsFile());
+    EXPECT_TRUE (userFolder().getChildFile ("Pads.N.vmpreset").existsAsFile());
 }
 
 //==============================================================================
