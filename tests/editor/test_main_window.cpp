@@ -7,6 +7,8 @@
 #include "PluginEditor.h"
 #include "PresetFolders.h"
 
+#include <functional>
+#include <set>
 #include <thread>
 
 #include <unistd.h>
@@ -640,4 +642,44 @@ TEST_F (MainWindow, PresetLoadSyncsTheView)
     setProperty (kProp_CurrentPreset_ID, 5);
     EXPECT_EQ (editor->driverView.getType(), 2);
     EXPECT_FALSE (editor->resonatorView.undoAvailable);
+}
+
+//==============================================================================
+// Every parameter but the equaliser's six moves exactly one slider of the window,
+// on whichever page it sits: 85 sliders, each bound to one parameter.
+TEST_F (MainWindow, EveryParameterButTheEqualisersMovesExactlyOneSlider)
+{
+    std::vector<juce::Slider*> sliders;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* s = dynamic_cast<juce::Slider*> (&c))
+            sliders.push_back (s);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (*editor);
+
+    const juce::StringArray equaliser { kParam_EQLowFreq_ID, kParam_EQLowGain_ID, kParam_EQMidFreq_ID,
+                                        kParam_EQMidGain_ID, kParam_EQHighFreq_ID, kParam_EQHighGain_ID };
+    std::set<juce::Slider*> bound;
+    int bindings = 0;
+    for (const auto& spec : kParamCatalogue)
+    {
+        std::vector<double> before;
+        for (auto* s : sliders)
+            before.push_back (s->getValue());
+        setParameter (spec.id, parameter (spec.id) == spec.min ? spec.max : spec.min);
+
+        int moved = 0;
+        for (size_t i = 0; i < sliders.size(); ++i)
+            if (sliders[i]->getValue() != before[i])
+            {
+                ++moved;
+                bound.insert (sliders[i]);
+            }
+        EXPECT_EQ (moved, equaliser.contains (spec.id) ? 0 : 1) << spec.id;
+        bindings += moved;
+    }
+    EXPECT_EQ (bindings, 85);
+    EXPECT_EQ (bound.size(), 85u) << "no slider follows two parameters";
 }
