@@ -36,3 +36,5 @@ set_tests_properties(Standalone.StartsAndKeepsRunning PROPERTIES SKIP_RETURN_COD
 # The factory presets travel with every plug-in format.
 add_test(NAME Bundles.CarryTheFactoryPresets
     COMMAND sh -c "for d in '$<TARGET_FILE_DIR:Quorvane_VST3>/../Resources/Presets' '$<TARGET_FILE_DIR:Quorvane_LV2>/Presets' '$<TARGET_FILE_DIR:Quorvane_Standalone>/Presets'; do n=$(ls \"$d\"/*.vmpreset | wc -l); echo \"$d: $n presets\"; [ \"$n\" -ge 28 ] || exit 1; done")
+add_test(NAME Bundles.CarryTheTypefaceLicences
+    COMMAND sh -c "for d in '$<TARGET_FILE_DIR:Quorvane_VST3>/../Resources/Licences' '$<TARGET_FILE_DIR:Quorvane_LV2>/Licences' '$<TARGET_FILE_DIR:Quorvane_Standalone>/Licences'; do for f in Cabin-LICENSE.txt DejaVu-LICENSE.txt; do [ -s \"$d/$f\" ] || { echo \"$d/$f missing\"; exit 1; }; done; done")
