@@ -48,7 +48,7 @@ juce::ValueTree readPresetFile (const juce::File& file)
     // Only a regular file of sensible size: a link to a device or a fifo named like a
     // preset must neither hang the editor nor fill the memory.
     juce::MemoryBlock data;
-    if (! readRegularFile (file, (std::size_t) kMaxPresetFileSize, data))
+    if (readRegularFile (file, (std::size_t) kMaxPresetFileSize, data) != FileRead::ok)
         return {};
 
     // Refused before parsing when it declares a document type or nests without end.

@@ -1,5 +1,6 @@
 #include "UntrustedXml.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -168,28 +169,42 @@ std::unique_ptr<juce::XmlElement> xmlFromUntrustedStateBlob (const void* data, i
     const auto length = (std::size_t) juce::jmin ((juce::int64) sizeInBytes - 8, declared);
     return parseUntrustedXml (static_cast<const char*> (data) + 8, length, why);
 }
-bool readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out)
+
+FileRead readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out,
+                          juce::String* streamError)
 {
 #if JUCE_WINDOWS
-    if (! file.existsAsFile())
-        return false;
+    if (! file.exists())
+        return FileRead::missing;
+    if (file.isDirectory())
+        return FileRead::folder;
 #else
     struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return false;
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno == EACCES ? FileRead::denied : FileRead::missing;
+    if (S_ISDIR (info.st_mode))
+        return FileRead::folder;
+    if (! S_ISREG (info.st_mode))
+        return FileRead::special;
 #endif
     if (file.getSize() > (juce::int64) maxBytes)
-        return false;
+        return FileRead::tooLarge;
+    if (! file.hasReadAccess())
+        return FileRead::denied;
 
     juce::FileInputStream in (file);
     if (in.failedToOpen())
-        return false;
+    {
+        if (streamError != nullptr)
+            *streamError = in.getStatus().getErrorMessage();
+        return FileRead::unreadable;
+    }
     // Bounded even if the file grows while it is read.
     juce::MemoryBlock data;
     in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
     if (data.getSize() > maxBytes)
-        return false;
+        return FileRead::tooLarge;
     out = std::move (data);
-    return true;
+    return FileRead::ok;
 }
 } // namespace quorvane

@@ -28,11 +28,25 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, std::size
                                                      juce::String* why = nullptr);
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, juce::String* why = nullptr);
 
+// What became of reading a file from outside the program.
+enum class FileRead
+{
+    ok,
+    missing,
+    denied,
+    folder,
+    special,  // a device, fifo or other special file
+    tooLarge, // more than maxBytes
+    unreadable
+};
+
 // Reads a file from outside the program into `out` only when it is a regular file of
 // at most maxBytes: a device (/dev/zero never ends), a fifo (blocks without a writer)
 // or any other special file is refused before it is opened, also through a link.
-// Returns false, with `out` untouched, when refused or unreadable.
-bool readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out);
+// Anything but FileRead::ok leaves `out` untouched; for `unreadable`, `streamError`
+// (when given) receives the system's reason.
+FileRead readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out,
+                          juce::String* streamError = nullptr);
 
 // The XML inside a state blob as a host stores it (a magic number, the text's length,
 // then the UTF-8 text), checked as above. Null for an empty, foreign or refused blob.

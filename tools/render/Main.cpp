@@ -12,7 +12,6 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -21,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,27 +61,21 @@ juce::MemoryBlock readWholeFile (const juce::File& file, const juce::String& wha
                                  juce::int64 maxBytes)
 {
     const juce::String prefix = "cannot read " + what + " " + quoted (arg) + ": ";
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        fail (prefix + (errno == EACCES ? "permission denied" : "no such file"));
-    if (S_ISDIR (info.st_mode))
-        fail (prefix + "it is a folder");
-    if (! S_ISREG (info.st_mode))
-        fail (prefix + "not a regular file (a device, fifo or other special file); only regular files are read");
-    if ((juce::int64) info.st_size > maxBytes)
-        fail (prefix + "the file is larger than " + megabytes (maxBytes) + ", far more than any " + what + " holds");
-    if (! file.hasReadAccess())
-        fail (prefix + "permission denied");
-
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
-        fail (prefix + in.getStatus().getErrorMessage());
-
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
-    if ((juce::int64) data.getSize() > maxBytes)
-        fail (prefix + "the file is larger than " + megabytes (maxBytes) + ", far more than any " + what + " holds");
-    return data;
+    juce::String streamError;
+    switch (quorvane::readRegularFile (file, (std::size_t) maxBytes, data, &streamError))
+    {
+        case quorvane::FileRead::ok: return data;
+        case quorvane::FileRead::missing: fail (prefix + "no such file");
+        case quorvane::FileRead::denied: fail (prefix + "permission denied");
+        case quorvane::FileRead::folder: fail (prefix + "it is a folder");
+        case quorvane::FileRead::special:
+            fail (prefix + "not a regular file (a device, fifo or other special file); only regular files are read");
+        case quorvane::FileRead::tooLarge:
+            fail (prefix + "the file is larger than " + megabytes (maxBytes) + ", far more than any " + what + " holds");
+        case quorvane::FileRead::unreadable: fail (prefix + streamError);
+    }
+    fail (prefix + "unreadable");
 }
 
 //==============================================================================
