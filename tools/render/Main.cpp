@@ -2,6 +2,7 @@
 // The processor is driven as a host drives it: prepared, given a play head, and fed
 // block by block with the MIDI events that fall into each block.
 
+#include "MidiFileReader.h"
 #include "Phrases.h"
 #include "PluginProcessor.h"
 #include "PresetLibrary.h"
@@ -46,7 +47,7 @@ juce::String quoted (const juce::String& s)
 
 // Largest files read, far above any real one: a saved state or preset is about ten
 // kilobytes, a long MIDI file a few hundred.
-constexpr juce::int64 kMaxMidiFileBytes = 64 * 1024 * 1024;
+constexpr juce::int64 kMaxMidiFileBytes = (juce::int64) quorvane::kMaxMidiFileBytes;
 constexpr juce::int64 kMaxXmlFileBytes = (juce::int64) quorvane::kMaxUntrustedXmlBytes;
 
 juce::String megabytes (juce::int64 bytes)
@@ -79,95 +80,34 @@ juce::MemoryBlock readWholeFile (const juce::File& file, const juce::String& wha
 }
 
 //==============================================================================
-// The MIDI file, merged into one sequence with times in seconds.
-struct Song
-{
-    juce::MidiMessageSequence events; // no meta events
-    double firstTempo = 0.0;          // 0: the file has none
-    int timeSigNumerator = 4;
-    int timeSigDenominator = 4;
-    double lastEventSeconds = 0.0;
-};
+// The MIDI file, all tracks merged, times in seconds.
+using Song = quorvane::MidiFileSong;
 
 Song loadSong (const juce::String& arg)
 {
     const auto file = render::fileFromArgument (arg);
     const auto data = readWholeFile (file, "MIDI file", arg, kMaxMidiFileBytes);
-    const juce::String prefix = "cannot read MIDI file " + quoted (arg) + ": ";
-
-    if (data.getSize() == 0)
-        fail (prefix + "the file is empty");
-
-    juce::MidiFile midiFile;
-    juce::MemoryInputStream in (data, false);
-    if (! midiFile.readFrom (in, true))
-        fail (prefix + "not a standard MIDI file, or a broken one");
-    if (midiFile.getNumTracks() == 0)
-        fail (prefix + "the file has no tracks");
-    if (midiFile.getTimeFormat() == 0)
-        fail (prefix + "the header gives a time division of zero");
 
     Song song;
+    juce::String why;
+    if (! quorvane::readMidiFileBytes (data.getData(), data.getSize(), song, &why))
+        fail ("cannot read MIDI file " + quoted (arg) + ": " + why);
+    return song;
+}
 
-    // Tempo and metre as the file starts (the first events by time). What the file says
-    // is checked before it is used: every tempo within the range --tempo accepts, and
-    // every time signature a musician could write.
-    juce::MidiMessageSequence tempos, timeSigs;
-    midiFile.findAllTempoEvents (tempos);
-    midiFile.findAllTimeSigEvents (timeSigs);
-    tempos.sort();
-    timeSigs.sort();
-    for (const auto* holder : tempos)
+// A phrase as a song: the same events, in the same order.
+Song songOf (const juce::MidiMessageSequence& sequence)
+{
+    Song song;
+    for (const auto* holder : sequence)
     {
-        const auto& m = holder->message;
-        const double secondsPerQuarter = m.getMetaEventLength() == 3 ? m.getTempoSecondsPerQuarterNote() : 0.0;
-        const double bpm = secondsPerQuarter > 0.0 ? 60.0 / secondsPerQuarter : 0.0;
-        if (! std::isfinite (bpm) || bpm < 20.0 || bpm > 999.0)
-            fail (prefix + "the file sets a tempo of " + (bpm > 0.0 ? juce::String (bpm, 2) + " bpm" : juce::String ("nothing readable"))
-                  + "; tempos from 20 to 999 bpm can be played");
-        if (song.firstTempo == 0.0)
-            song.firstTempo = bpm;
+        const auto& message = holder->message;
+        const auto* bytes = message.getRawData();
+        song.events.push_back ({ message.getTimeStamp(), (std::uint32_t) song.bytes.size(),
+                                 (std::uint32_t) message.getRawDataSize() });
+        song.bytes.insert (song.bytes.end(), bytes, bytes + message.getRawDataSize());
     }
-    for (const auto* holder : timeSigs)
-    {
-        // FF 58 04 nn dd cc bb: the denominator is 2 to the power dd.
-        const auto& m = holder->message;
-        const auto* d = m.getMetaEventData();
-        if (m.getMetaEventLength() < 2 || d[0] < 1 || d[1] > 6)
-            fail (prefix + "the file has a time signature that cannot be played (numerator "
-                  + juce::String (m.getMetaEventLength() >= 1 ? (int) d[0] : 0) + ", denominator 2^"
-                  + juce::String (m.getMetaEventLength() >= 2 ? (int) d[1] : 0) + "); numerators of at least 1 and denominators 1 to 64 can be played");
-    }
-    if (timeSigs.getNumEvents() > 0)
-    {
-        const auto* d = timeSigs.getEventPointer (0)->message.getMetaEventData();
-        song.timeSigNumerator = d[0];
-        song.timeSigDenominator = 1 << d[1];
-    }
-
-    // Ticks to seconds through the file's own tempo map, then all tracks into one.
-    midiFile.convertTimestampTicksToSeconds();
-    for (int t = 0; t < midiFile.getNumTracks(); ++t)
-    {
-        const auto* track = midiFile.getTrack (t);
-        for (const auto* holder : *track)
-        {
-            const auto& message = holder->message;
-            if (message.isMetaEvent())
-                continue;
-            const double time = message.getTimeStamp();
-            if (! std::isfinite (time) || time < 0.0)
-                fail (prefix + "an event has a time that cannot be played");
-            song.events.addEvent (message);
-        }
-    }
-    song.events.sort();
-
-    if (song.events.getNumEvents() == 0)
-        fail (prefix + "the file has no notes or other events to play");
-    song.lastEventSeconds = song.events.getEndTime();
-    if (! std::isfinite (song.lastEventSeconds) || song.lastEventSeconds < 0.0)
-        fail (prefix + "an event has a time that cannot be played");
+    song.lastEventSeconds = sequence.getEndTime();
     return song;
 }
 
@@ -416,6 +356,13 @@ private:
 // A render longer than this needs --length.
 constexpr double kMaxRenderSeconds = 3600.0;
 
+// Most MIDI events handed to the instrument in one block. The framework's MIDI buffer
+// searches for each new event's place from its start, so filling one block costs the
+// square of its events. A storm at one instant (100 000 note-ons in one tick) goes to
+// the instrument over the following blocks instead, this many a block, as a host's
+// MIDI input would deliver it; no real song comes near.
+constexpr int kMaxEventsPerBlock = 2048;
+
 juce::String wavOutputArg (const render::Options& options)
 {
     if (options.outputArg.isNotEmpty())
@@ -534,13 +481,13 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
 
     // Events to sample positions.
     std::vector<juce::int64> eventSamples;
-    eventSamples.reserve ((size_t) song.events.getNumEvents());
-    for (const auto* holder : song.events)
-        eventSamples.push_back ((juce::int64) std::llround (holder->message.getTimeStamp() * rate));
+    eventSamples.reserve (song.events.size());
+    for (const auto& event : song.events)
+        eventSamples.push_back ((juce::int64) std::llround (event.seconds * rate));
 
     juce::AudioBuffer<float> buffer (2, options.block);
     juce::MidiBuffer midi;
-    int nextEvent = 0;
+    std::size_t nextEvent = 0;
     double peak = 0.0, sumSquares = 0.0;
     juce::int64 nonFinite = 0, overFullScale = 0;
 
@@ -557,11 +504,14 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
         buffer.setSize (2, n, false, false, true);
 
         midi.clear();
-        while (nextEvent < song.events.getNumEvents() && eventSamples[(size_t) nextEvent] < done + n)
+        for (int inBlock = 0; inBlock < kMaxEventsPerBlock && nextEvent < song.events.size()
+                              && eventSamples[nextEvent] < done + n;
+             ++inBlock, ++nextEvent)
         {
-            const auto offset = std::max<juce::int64> (0, eventSamples[(size_t) nextEvent] - done);
-            midi.addEvent (song.events.getEventPointer (nextEvent)->message, (int) offset);
-            ++nextEvent;
+            // Events held back from a crowded block start the next one.
+            const auto offset = std::max<juce::int64> (0, eventSamples[nextEvent] - done);
+            const auto& event = song.events[nextEvent];
+            midi.addEvent (song.dataOf (event), (int) event.size, (int) offset);
         }
 
         playHead.moveTo (done);
@@ -701,9 +651,7 @@ bool renderPresetFolder (const render::Options& options)
         auto processor = std::make_unique<QuorvaneAudioProcessor>();
         processor->replaceState (tree);
 
-        Song song;
-        song.events = render::phraseFor (quorvane::PresetFolders::categoryOf (fileName));
-        song.lastEventSeconds = song.events.getEndTime();
+        const Song song = songOf (render::phraseFor (quorvane::PresetFolders::categoryOf (fileName)));
 
         const auto stem = quorvane::PresetFolders::stemOf (fileName);
         const auto outputFile = outFolder.getChildFile ((stem.isEmpty() ? juce::String ("preset") : stem) + ".wav");

@@ -115,26 +115,31 @@ class Wav:
 # ---------------------------------------------------------------------------
 # Helpers
 
-def run(args, tool):
+def run(args, tool, timeout=600):
     result = subprocess.run([tool] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            universal_newlines=True, timeout=600)
+                            universal_newlines=True, timeout=timeout)
     return result.returncode, result.stdout, result.stderr
+
+
+# A render of a hostile input that takes longer than this has hung (a fair one takes seconds).
+HANG = 60
 
 
 def files_in(folder):
     return sorted(os.listdir(folder))
 
 
+def var_length(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.append(0x80 | (value & 0x7F))
+        value >>= 7
+    return bytes(reversed(out))
+
+
 def write_midi(path, tracks, ppq=480):
     """tracks: lists of (delta ticks, event bytes); an end-of-track is appended."""
-    def var_length(value):
-        out = [value & 0x7F]
-        value >>= 7
-        while value:
-            out.append(0x80 | (value & 0x7F))
-            value >>= 7
-        return bytes(reversed(out))
-
     chunks = []
     for events in tracks:
         body = b"".join(var_length(d) + e for d, e in events) + b"\x00\xff\x2f\x00"
@@ -550,6 +555,45 @@ def case_midi_contents(opts):
     check(code == 0 and os.path.isfile(out), "--length 0.5 on the long song failed (%d): %s" % (code, err))
 
 
+def case_midi_storms(opts):
+    """Files that pile events up are read and played in time linear in their size: one
+    event of 10 MB (system exclusive, or an escape), 100 000 note-ons in one tick, 200 000
+    strikes of one key. A file with more events than the reader takes is refused."""
+    out = os.path.join(opts.work, "x.wav")
+    on, off = b"\x90\x3c\x64", b"\x80\x3c\x40"
+    ten_mb = b"\x40" * (10 * 1024 * 1024)
+    storm = [(0, bytes([0x90, 36 + i % 48, 100])) for i in range(100000)]
+    storm += [(480 if i == 0 else 0, bytes([0x80, 36 + i, 64])) for i in range(48)]
+    # 32767 ticks a beat: 200 000 strikes one tick apart last about three seconds.
+    strikes = [(1, on)] * 200000 + [(1, off)]
+    cases = (
+        ("sysex", [[(0, on), (0, b"\xf0" + var_length(len(ten_mb) + 1) + ten_mb + b"\xf7"), (480, off)]], 480, 0.5),
+        ("escape", [[(0, on), (0, b"\xf7" + var_length(len(ten_mb)) + ten_mb), (480, off)]], 480, 0.5),
+        ("storm", [storm], 480, 0.5),
+        ("strikes", [strikes], 32767, 200001 / 32767 * 0.5),
+    )
+    for name, tracks, ppq, last_event in cases:
+        song = os.path.join(opts.work, name + ".mid")
+        write_midi(song, tracks, ppq)
+        started = time.time()
+        code, _, err = run([song, "--rate", "48000", "--bits", "16", "--tail", "0.5", "-q", "-o", out], opts.tool, HANG)
+        print("%s: rendered in %.1f s" % (name, time.time() - started))
+        if check(code == 0 and os.path.isfile(out), "%s: render failed (%d): %s" % (name, code, err.strip()[:300])):
+            wav = Wav(out)
+            expected = math.ceil((last_event + 0.5) * 48000)
+            check(abs(wav.frames - expected) <= 1, "%s: %d frames, expected %d" % (name, wav.frames, expected))
+            check(wav.peak() > 1e-3, "%s: silent" % name)
+            os.remove(out)
+        os.remove(song)
+
+    # Two million and one events (two bytes each, on running status): refused at once.
+    crowded = os.path.join(opts.work, "crowded.mid")
+    body = b"\x00\x90\x3c\x64" + b"\x00\x3c\x64" * 2000000 + b"\x00\xff\x2f\x00"
+    with open(crowded, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(body)) + body)
+    expect_refusal(opts, [crowded, "-o", out], ["cannot read MIDI file", "more than 2000000 events"], "crowded file")
+
+
 def case_outputs_never_inputs(opts):
     """No output may overwrite an input, however the paths are spelt."""
     sub = os.path.join(opts.work, "sub")
@@ -631,6 +675,7 @@ CASES = {
     "hostile-xml": case_hostile_xml,
     "hostile-files": case_hostile_files,
     "midi-contents": case_midi_contents,
+    "midi-storms": case_midi_storms,
     "outputs-never-inputs": case_outputs_never_inputs,
     "silent-exciter": case_silent_exciter,
     "clipping": case_clipping,
