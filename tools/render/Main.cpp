@@ -20,7 +20,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -55,28 +58,36 @@ juce::String megabytes (juce::int64 bytes)
     return juce::String (bytes / (1024 * 1024)) + " MB";
 }
 
-// Reads a regular file of at most maxBytes. Devices, fifos and other special files are
-// refused before they are opened (reading /dev/zero never ends; a fifo without a
-// writer blocks for ever).
-juce::MemoryBlock readWholeFile (const juce::File& file, const juce::String& what, const juce::String& arg,
-                                 juce::int64 maxBytes)
+// Reads a regular file of at most maxBytes into `data`. Returns an empty string, or
+// why the file is not read. Devices, fifos and other special files are refused before
+// they are opened (reading /dev/zero never ends; a fifo without a writer blocks for ever).
+juce::String readInputFile (const juce::File& file, const juce::String& what, juce::int64 maxBytes,
+                            juce::MemoryBlock& data)
 {
-    const juce::String prefix = "cannot read " + what + " " + quoted (arg) + ": ";
-    juce::MemoryBlock data;
     juce::String streamError;
     switch (quorvane::readRegularFile (file, (std::size_t) maxBytes, data, &streamError))
     {
-        case quorvane::FileRead::ok: return data;
-        case quorvane::FileRead::missing: fail (prefix + "no such file");
-        case quorvane::FileRead::denied: fail (prefix + "permission denied");
-        case quorvane::FileRead::folder: fail (prefix + "it is a folder");
+        case quorvane::FileRead::ok: return {};
+        case quorvane::FileRead::missing: return "no such file";
+        case quorvane::FileRead::denied: return "permission denied";
+        case quorvane::FileRead::folder: return "it is a folder";
         case quorvane::FileRead::special:
-            fail (prefix + "not a regular file (a device, fifo or other special file); only regular files are read");
+            return "not a regular file (a device, fifo or other special file); only regular files are read";
         case quorvane::FileRead::tooLarge:
-            fail (prefix + "the file is larger than " + megabytes (maxBytes) + ", far more than any " + what + " holds");
-        case quorvane::FileRead::unreadable: fail (prefix + streamError);
+            return "the file is larger than " + megabytes (maxBytes) + ", far more than any " + what + " holds";
+        case quorvane::FileRead::unreadable: return streamError.isNotEmpty() ? streamError : juce::String ("unreadable");
     }
-    fail (prefix + "unreadable");
+    return "unreadable";
+}
+
+juce::MemoryBlock readWholeFile (const juce::File& file, const juce::String& what, const juce::String& arg,
+                                 juce::int64 maxBytes)
+{
+    juce::MemoryBlock data;
+    const auto why = readInputFile (file, what, maxBytes, data);
+    if (why.isNotEmpty())
+        fail ("cannot read " + what + " " + quoted (arg) + ": " + why);
+    return data;
 }
 
 //==============================================================================
@@ -112,31 +123,38 @@ Song songOf (const juce::MidiMessageSequence& sequence)
 }
 
 //==============================================================================
-// The state tag the processor writes, taken from its own saved state.
+// The tag of the instrument's state: the root element of every state and preset it writes.
 juce::String stateTagOf (QuorvaneAudioProcessor& processor)
 {
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
-        return xml->getTagName();
-    return {};
+    return processor.getValueTreeState().state.getType().toString();
+}
+
+// A preset's XML through the reader for text from outside, refused unless its root is
+// the instrument's state. Returns null and says why when it is refused.
+std::unique_ptr<juce::XmlElement> parsePreset (const juce::MemoryBlock& data, const juce::String& expectedTag,
+                                               juce::String& why)
+{
+    auto xml = quorvane::parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), &why);
+    if (xml == nullptr)
+        return nullptr;
+    if (! xml->getTagName().equalsIgnoreCase (expectedTag))
+    {
+        why = "not a Quorvane preset (its root element is <" + render::shownValue (xml->getTagName())
+            + ">, a preset's is <" + expectedTag + ">)";
+        return nullptr;
+    }
+    return xml;
 }
 
 void loadPreset (QuorvaneAudioProcessor& processor, const juce::String& arg)
 {
     const auto file = render::fileFromArgument (arg);
     const auto data = readWholeFile (file, "preset", arg, kMaxXmlFileBytes);
-    const juce::String prefix = "cannot load preset " + quoted (arg) + ": ";
 
     juce::String why;
-    const auto xml = quorvane::parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), &why);
+    const auto xml = parsePreset (data, stateTagOf (processor), why);
     if (xml == nullptr)
-        fail (prefix + why);
-
-    const auto expected = stateTagOf (processor);
-    if (! xml->getTagName().equalsIgnoreCase (expected))
-        fail (prefix + "not a Quorvane preset (its root element is <" + xml->getTagName()
-              + ">, a preset's is <" + expected + ">)");
+        fail ("cannot load preset " + quoted (arg) + ": " + why);
 
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (*xml, blob);
@@ -156,7 +174,7 @@ void loadState (QuorvaneAudioProcessor& processor, const juce::String& arg)
 
     const auto expected = stateTagOf (processor);
     if (! xml->getTagName().equalsIgnoreCase (expected))
-        fail (prefix + "the state is not Quorvane's (its root element is <" + xml->getTagName() + ">)");
+        fail (prefix + "the state is not Quorvane's (its root element is <" + render::shownValue (xml->getTagName()) + ">)");
 
     processor.setStateInformation (data.getData(), (int) data.getSize());
 }
@@ -165,7 +183,7 @@ void loadState (QuorvaneAudioProcessor& processor, const juce::String& arg)
 void applySetting (QuorvaneAudioProcessor& processor, const juce::String& id, const juce::String& valueText)
 {
     using namespace quorvane;
-    const juce::String prefix = "--set " + id + "=" + valueText + ": ";
+    const juce::String prefix = "--set " + render::shownValue (id) + "=" + render::shownValue (valueText) + ": ";
     auto number = [&]
     {
         const auto text = valueText.trim();
@@ -173,7 +191,7 @@ void applySetting (QuorvaneAudioProcessor& processor, const juce::String& id, co
         char* end = nullptr;
         const double v = s.empty() ? 0.0 : std::strtod (s.c_str(), &end);
         if (s.empty() || end == nullptr || *end != '\0' || ! std::isfinite (v))
-            fail (prefix + quoted (valueText) + " is not a number");
+            fail (prefix + quoted (render::shownValue (valueText)) + " is not a number");
         return v;
     };
 
@@ -208,7 +226,7 @@ void applySetting (QuorvaneAudioProcessor& processor, const juce::String& id, co
         processor.requestResync();
         return;
     }
-    fail (prefix + "unknown parameter or property ID " + quoted (id)
+    fail (prefix + "unknown parameter or property ID " + quoted (render::shownValue (id))
           + " (the IDs are the PARAM ids and root attributes of a preset written by --save-preset)");
 }
 
@@ -222,9 +240,7 @@ void savePreset (QuorvaneAudioProcessor& processor, const juce::String& arg)
     if (! file.getParentDirectory().isDirectory())
         fail (prefix + "the folder " + quoted (file.getParentDirectory().getFullPathName()) + " does not exist");
 
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto xml = processor.copyCurrentState().createXml();
     if (xml == nullptr)
         fail (prefix + "the instrument gave no state");
 
@@ -460,7 +476,7 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
         const auto* raw = processor.getValueTreeState().state.getPropertyPointer ("etype");
         std::fprintf (stderr, "%s: warning: the instrument is silent: its exciter type (property etype = %s) is not "
                               "1 to 5, so nothing drives the resonator\n",
-                      kToolName, raw == nullptr ? "missing" : quoted (raw->toString()).toRawUTF8());
+                      kToolName, raw == nullptr ? "missing" : quoted (render::shownValue (raw->toString())).toRawUTF8());
     }
 
     // Output: a temporary file beside the target.
@@ -616,8 +632,99 @@ void renderSong (QuorvaneAudioProcessor& processor, const render::Options& optio
     }
 }
 
+//==============================================================================
+// The WAV files of an audition.
+
+// Longest name of a WAV the audition writes, in UTF-8 bytes without ".wav": well within
+// the 255 bytes a file system allows, with room for the temporary name beside it.
+constexpr int kMaxWavStemBytes = 120;
+
+// A preset's name as a file name: control characters become '_', path separators and
+// ':' become '-', and a name longer than maxBytes is cut there (whole characters only).
+juce::String safeStem (const juce::String& stem, int maxBytes = kMaxWavStemBytes)
+{
+    juce::String safe;
+    int bytes = 0;
+    for (auto p = stem.getCharPointer(); ! p.isEmpty();)
+    {
+        juce::juce_wchar c = p.getAndAdvance();
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            c = '_';
+        else if (c == '/' || c == '\\' || c == ':')
+            c = '-';
+        bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
+        if (bytes > maxBytes)
+            break;
+        safe += c;
+    }
+    return safe.isEmpty() ? juce::String ("preset") : safe;
+}
+
+// Gives each preset of one audition a WAV name of its own, also where case is not told
+// apart: a name already given is followed by "-2", "-3", ...
+class WavNames
+{
+public:
+    struct Name
+    {
+        juce::String stem;
+        juce::String whyChanged; // empty when the stem is the preset's own
+    };
+
+    Name take (const juce::String& presetStem)
+    {
+        const auto base = safeStem (presetStem);
+        Name name { base, {} };
+        if (base != presetStem)
+            name.whyChanged = presetStem.isEmpty() ? "it has no name"
+                            : presetStem.getNumBytesAsUTF8() > (size_t) kMaxWavStemBytes
+                                ? "its name is too long for a file"
+                                : "its name holds control characters or path separators";
+        if (taken.count (key (base)) != 0)
+        {
+            // Numbers go on from the last one given to this name, so that many presets of
+            // one name cost no more than one search each.
+            int& number = nextNumber[key (base)];
+            for (number = std::max (number, 2);; ++number)
+            {
+                const juce::String suffix = "-" + juce::String (number);
+                name.stem = safeStem (base, kMaxWavStemBytes - suffix.length()) + suffix;
+                if (taken.count (key (name.stem)) == 0)
+                    break;
+            }
+            name.whyChanged = "another preset's WAV has its name";
+        }
+        taken.insert (key (name.stem));
+        return name;
+    }
+
+private:
+    static std::string key (const juce::String& stem) { return stem.toLowerCase().toStdString(); }
+
+    std::set<std::string> taken;
+    std::map<std::string, int> nextNumber;
+};
+
+// A preset of the auditioned folder as the preset bar loads it. Refused as --preset
+// refuses it (a file that is not regular or too large, text the reader refuses, a root
+// that is not the instrument's state): a Failure holding the reason.
+juce::ValueTree readFolderPreset (const juce::File& file, const juce::String& expectedTag)
+{
+    juce::MemoryBlock data;
+    auto why = readInputFile (file, "preset", kMaxXmlFileBytes, data);
+    if (why.isNotEmpty())
+        fail (why);
+    if (parsePreset (data, expectedTag, why) == nullptr)
+        fail (why);
+    auto tree = quorvane::readPresetFile (file);
+    if (! tree.isValid())
+        fail ("not a readable preset file");
+    return tree;
+}
+
 // Renders a phrase of its category through every preset of a folder, one WAV each,
-// so that a library can be auditioned. Returns false when any preset failed.
+// so that a library can be auditioned. A preset that cannot be loaded or rendered is
+// named with the reason and the others go on. Returns false when any preset failed.
 bool renderPresetFolder (const render::Options& options)
 {
     const auto folder = render::fileFromArgument (options.renderPresetsDir);
@@ -636,37 +743,44 @@ bool renderPresetFolder (const render::Options& options)
 
     bool allGood = true;
     int written = 0;
+    WavNames names;
     for (const auto& file : files)
     {
         const auto fileName = file.getFileName();
-        auto tree = quorvane::readPresetFile (file);
-        if (! tree.isValid())
+        try
         {
-            std::fprintf (stderr, "%s: cannot load preset '%s': not a readable preset file\n", kToolName,
-                          file.getFullPathName().toRawUTF8());
-            allGood = false;
-            continue;
+            auto processor = std::make_unique<QuorvaneAudioProcessor>();
+            processor->replaceState (readFolderPreset (file, stateTagOf (*processor)));
+
+            const Song song = songOf (render::phraseFor (quorvane::PresetFolders::categoryOf (fileName)));
+
+            const auto name = names.take (quorvane::PresetFolders::stemOf (fileName));
+            const auto outputFile = outFolder.getChildFile (name.stem + ".wav");
+            if (name.whyChanged.isNotEmpty())
+                std::fprintf (stderr, "%s: warning: preset '%s' is written as '%s': %s\n", kToolName,
+                              render::shownValue (fileName).toRawUTF8(),
+                              render::shownValue (outputFile.getFileName()).toRawUTF8(), name.whyChanged.toRawUTF8());
+
+            auto quiet = options;
+            quiet.quiet = true;
+            const auto result = renderSequence (*processor, song, outputFile, outputFile.getFullPathName(), quiet,
+                                                options.tempo ? *options.tempo : 120.0);
+            warnIfNotFinite (result);
+            if (result.nonFinite > 0)
+                allGood = false;
+            ++written;
+
+            if (! options.quiet)
+                std::printf ("%-40s peak %-12s RMS %-12s %s\n", name.stem.toRawUTF8(), decibels (result.peak).toRawUTF8(),
+                             decibels (result.rms).toRawUTF8(), formatSeconds (result.seconds).toRawUTF8());
         }
-
-        auto processor = std::make_unique<QuorvaneAudioProcessor>();
-        processor->replaceState (tree);
-
-        const Song song = songOf (render::phraseFor (quorvane::PresetFolders::categoryOf (fileName)));
-
-        const auto stem = quorvane::PresetFolders::stemOf (fileName);
-        const auto outputFile = outFolder.getChildFile ((stem.isEmpty() ? juce::String ("preset") : stem) + ".wav");
-        auto quiet = options;
-        quiet.quiet = true;
-        const auto result = renderSequence (*processor, song, outputFile, outputFile.getFullPathName(), quiet,
-                                            options.tempo ? *options.tempo : 120.0);
-        warnIfNotFinite (result);
-        if (result.nonFinite > 0)
+        catch (const Failure& failure)
+        {
+            forgetTempFile();
+            std::fprintf (stderr, "%s: cannot render preset '%s': %s\n", kToolName,
+                          render::shownValue (fileName).toRawUTF8(), failure.message.toRawUTF8());
             allGood = false;
-        ++written;
-
-        if (! options.quiet)
-            std::printf ("%-40s peak %-12s RMS %-12s %s\n", stem.toRawUTF8(), decibels (result.peak).toRawUTF8(),
-                         decibels (result.rms).toRawUTF8(), formatSeconds (result.seconds).toRawUTF8());
+        }
     }
     if (! options.quiet)
         std::printf ("wrote %d files to %s\n", written, outFolder.getFullPathName().toRawUTF8());

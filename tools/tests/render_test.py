@@ -594,6 +594,58 @@ def case_midi_storms(opts):
     expect_refusal(opts, [crowded, "-o", out], ["cannot read MIDI file", "more than 2000000 events"], "crowded file")
 
 
+def longest_run(text, char):
+    return max((len(m) for m in re.findall(re.escape(char) + "+", text)), default=0)
+
+
+def case_long_values(opts):
+    """Messages repeat at most 40 characters of a value (an option's argument, an ID, an
+    element name, a property read from a file), and no control character."""
+    out = os.path.join(opts.work, "x.wav")
+    long = 1000
+    cases = [
+        (["--set", "drivergain=" + "9" * long], "9"),
+        (["--set", "a" * long + "=1"], "a"),
+        (["--set", "etype=" + "7" * long], "7"),
+        (["--rate", "4" * long], "4"),
+        (["--bits", "1" * long], "1"),
+        (["--block", "2" * long], "2"),
+        (["--tail", "3" * long], "3"),
+        (["--length", "5" * long], "5"),
+        (["--tempo", "6" * long], "6"),
+        (["--seed", "8" * long], "8"),
+        (["--" + "z" * long], "z"),
+        (["--set", "q" * long], "q"),
+        (["w" * long + ".mid"], "w"),
+    ]
+    for extra, char in cases:
+        err = expect_refusal(opts, [opts.demo, "-o", out] + extra, [], "%s... (%d characters)" % (extra[-1][:12], long))
+        check(longest_run(err, char) <= 40, "%s...: %d characters repeated: %r" % (extra[-1][:12], longest_run(err, char), err[:200]))
+
+    # Element names and property values read from a preset or a state.
+    foreign = os.path.join(opts.work, "foreign.xml")
+    with open(foreign, "w", encoding="utf-8") as f:
+        f.write("<" + "R" * long + "/>")
+    err = expect_refusal(opts, [opts.demo, "-o", out, "--preset", foreign], ["not a Quorvane preset"], "long root")
+    check(longest_run(err, "R") <= 40, "the root's name is repeated in full: %r" % err[:200])
+    state = os.path.join(opts.work, "foreign.state")
+    with open(state, "wb") as f:
+        f.write(state_blob("<" + "S" * long + "/>"))
+    err = expect_refusal(opts, [opts.demo, "-o", out, "--state", state], ["not Quorvane's"], "long state root")
+    check(longest_run(err, "S") <= 40, "the state root's name is repeated in full: %r" % err[:200])
+
+    preset = os.path.join(opts.work, "e.xml")
+    code, _, err = run(["--save-preset", preset, "-q"], opts.tool)
+    with open(preset, encoding="utf-8") as f:
+        text = re.sub(r'etype="[^"]*"', 'etype="%s&#9;&#27;"' % ("x" * long), f.read())
+    with open(preset, "w", encoding="utf-8") as f:
+        f.write(text)
+    code, _, err = run([opts.demo, "-o", out, "--preset", preset, "--length", "0.2", "-q"], opts.tool)
+    check(code == 0 and "silent" in err, "a long exciter type: exit %d, %r" % (code, err[:200]))
+    check(longest_run(err, "x") <= 40, "the exciter type is repeated in full: %r" % err[:200])
+    check("\x1b" not in err and "\t" not in err, "control characters on stderr: %r" % err[:200])
+
+
 def case_outputs_never_inputs(opts):
     """No output may overwrite an input, however the paths are spelt."""
     sub = os.path.join(opts.work, "sub")
@@ -676,6 +728,7 @@ CASES = {
     "hostile-files": case_hostile_files,
     "midi-contents": case_midi_contents,
     "midi-storms": case_midi_storms,
+    "long-values": case_long_values,
     "outputs-never-inputs": case_outputs_never_inputs,
     "silent-exciter": case_silent_exciter,
     "clipping": case_clipping,
