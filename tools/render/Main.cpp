@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -499,7 +500,13 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
     std::vector<juce::int64> eventSamples;
     eventSamples.reserve (song.events.size());
     for (const auto& event : song.events)
-        eventSamples.push_back ((juce::int64) std::llround (event.seconds * rate));
+    {
+        // Times beyond what a sample count holds (a file of absurd ticks rendered with
+        // --length) stay beyond the end.
+        const double sample = event.seconds * rate;
+        eventSamples.push_back (sample < 9.0e18 ? (juce::int64) std::llround (sample)
+                                                : std::numeric_limits<juce::int64>::max());
+    }
 
     juce::AudioBuffer<float> buffer (2, options.block);
     juce::MidiBuffer midi;

@@ -409,6 +409,8 @@ private:
         {
             // SMPTE: frames per second times ticks per frame.
             const int ticksPerSecond = -(timeFormat >> 8) * (timeFormat & 0xff);
+            if (ticksPerSecond <= 0 && ! events.empty())
+                refuse ("an event has a time that cannot be played");
             for (auto& e : events)
                 e.seconds = (double) e.tick / ticksPerSecond;
         }
