@@ -40,6 +40,13 @@ install(DIRECTORY $<TARGET_FILE_DIR:Quorvane_VST3>/../../
     DIRECTORY_PERMISSIONS ${QUORVANE_EXECUTABLE}
     PATTERN Presets EXCLUDE
     PATTERN Licences EXCLUDE)
+# Without the two copies the VST3 bundle's resource folder may be left empty: drop it then.
+install(CODE "
+set(resources \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/vst3/Quorvane.vst3/Contents/Resources\")
+file(GLOB left \"\${resources}/*\")
+if(IS_DIRECTORY \"\${resources}\" AND NOT left)
+    file(REMOVE_RECURSE \"\${resources}\")
+endif()")
 install(DIRECTORY $<TARGET_FILE_DIR:Quorvane_LV2>/
     DESTINATION lib/lv2/Quorvane.lv2
     FILE_PERMISSIONS ${QUORVANE_READ_ONLY}
@@ -86,6 +93,21 @@ if(CMAKE_INSTALL_DO_STRIP)
         endif()
     endforeach()
 endif()")
+
+# The package holds only the products: CPack builds them (and nothing else) before it
+# installs them into its staging folder, instead of building every target, tests and
+# benchmarks included, as the install would by default.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+cmake_host_system_information(RESULT QUORVANE_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+file(WRITE ${QUORVANE_PACKAGE_FILES}/build-products.cmake "
+execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --parallel ${QUORVANE_CORES}
+                        --target Quorvane_VST3 Quorvane_LV2 Quorvane_Standalone quorvane-render Quorvane_PackageFiles
+                RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR \"building the packaged products failed\")
+endif()
+")
+set(CPACK_INSTALL_SCRIPTS ${QUORVANE_PACKAGE_FILES}/build-products.cmake)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)

@@ -15,7 +15,7 @@ cmake --build build -j"$(nproc)" \
     --target Quorvane_VST3 Quorvane_LV2 Quorvane_Standalone quorvane-render Quorvane_PackageFiles
 
 rm -f build/quorvane_*.deb
-(cd build && cpack -G DEB)
+cmake --build build --target package
 
 deb=$(ls build/quorvane_*.deb)
 echo

@@ -145,7 +145,7 @@ TEST_P (InstalledPlugin, PlaysANote)
 INSTANTIATE_TEST_SUITE_P (Formats, InstalledPlugin,
                           ::testing::Values (Installed { "VST3", loadInstalledVST3 },
                                              Installed { "LV2", loadInstalledLV2 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
 
 int main (int argc, char** argv)
