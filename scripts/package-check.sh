@@ -124,7 +124,10 @@ check_first_start "$home" "VST3 and LV2"
 
 step "/usr/bin/quorvane-render renders the demo song"
 home=$(user_home renderer)
-as_user "$home" /usr/bin/quorvane-render demo/demo-song.mid -o "$work/demo-song.wav"
+as_user "$home" /usr/bin/quorvane-render demo/demo-song.mid -o "$work/demo-song.wav" 2> "$work/render.log" \
+    || { cat "$work/render.log"; fail "quorvane-render failed"; }
+# Its messages without the progress line.
+tr '\r' '\n' < "$work/render.log" | grep -Ev '^rendering|^ *$' || true
 python3 - "$work/demo-song.wav" <<'EOF'
 import sys, wave
 with wave.open(sys.argv[1]) as w:
@@ -146,6 +149,8 @@ step "purge"
 apt-get purge -y quorvane
 snapshot > "$work/after"
 comm -13 "$work/before" "$work/after" > "$work/left"
+echo "$(wc -l < "$work/left") paths new since before the install:"
+cat "$work/left"
 # Caches the desktop rebuilds through its own triggers belong to the packages that own them.
 left=$(grep -Ev '^/usr/share/icons/hicolor/icon-theme\.cache$|^/usr/share/applications/mimeinfo\.cache$' \
            "$work/left" || true)
