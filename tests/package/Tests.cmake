@@ -7,3 +7,8 @@ target_compile_definitions(quorvane_installed_tests PRIVATE QUORVANE_LV2_URI="${
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/test_installed_plugin.cpp PROPERTIES COMPILE_OPTIONS "${QUORVANE_WARNINGS}")
 gtest_discover_tests(quorvane_installed_tests DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+
+# The package's copyright file carries the embedded typefaces' licences.
+add_test(NAME Package.CopyrightCarriesTheTypefaceLicences
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/check_copyright.py ${CMAKE_SOURCE_DIR}/resources/linux/copyright
+            ${QUORVANE_FONT_LICENCES})
