@@ -20,7 +20,7 @@ factory=/usr/share/Velmora/Quorvane/Presets
 work=$(mktemp -d /tmp/quorvane-package-check.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-step() { echo; echo "== package-check: $*"; }
+step() { echo; echo "== package-check (${SECONDS} s): $*"; }
 fail() { echo "package-check: FAILED: $*" >&2; exit 1; }
 
 if dpkg-query -W -f='${Status}' quorvane 2>/dev/null | grep -q "install ok installed"; then
@@ -75,8 +75,9 @@ dpkg-deb -f "$deb" Depends
 rm -rf "$work/root"
 
 step "lintian"
-lintian --fail-on error --display-info "$deb" || fail "lintian reports an error"
-echo "lintian: no error"
+# Information tags are shown; an error or a warning fails the check.
+lintian --fail-on error,warning --display-info "$deb" || fail "lintian reports an error or a warning"
+echo "lintian: no error, no warning"
 
 step "install"
 snapshot() {
@@ -124,6 +125,8 @@ check_first_start "$home" "VST3 and LV2"
 
 step "/usr/bin/quorvane-render renders the demo song"
 home=$(user_home renderer)
+# This user has an empty preset folder already (a first start made it, then lost its files).
+mkdir -p "$home/.local/share/Velmora/Quorvane/Presets"
 as_user "$home" /usr/bin/quorvane-render demo/demo-song.mid -o "$work/demo-song.wav" 2> "$work/render.log" \
     || { cat "$work/render.log"; fail "quorvane-render failed"; }
 # Its messages without the progress line.
@@ -173,4 +176,4 @@ echo "nothing of the package is left; the users' own preset folders stay:"
 ls -d "$work"/*/.local/share/Velmora/Quorvane/Presets
 
 echo
-echo "package-check: all checks passed ($deb)"
+echo "package-check: all checks passed in ${SECONDS} s ($deb)"
