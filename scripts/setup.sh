@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils xvfb xauth python3
     xdotool imagemagick
+    dpkg-dev file lintian
 )
 
 missing=()
