@@ -131,7 +131,8 @@ juce::String stateTagOf (QuorvaneAudioProcessor& processor)
 }
 
 // A preset's XML through the reader for text from outside, refused unless its root is
-// the instrument's state. Returns null and says why when it is refused.
+// the instrument's state and the instrument would restore it (no parameter given
+// twice). Returns null and says why when it is refused.
 std::unique_ptr<juce::XmlElement> parsePreset (const juce::MemoryBlock& data, const juce::String& expectedTag,
                                                juce::String& why)
 {
@@ -144,7 +145,8 @@ std::unique_ptr<juce::XmlElement> parsePreset (const juce::MemoryBlock& data, co
             + ">, a preset's is <" + expectedTag + ">)";
         return nullptr;
     }
-    return xml;
+    why = quorvane::whyUntrustedStateIsRefused (*xml);
+    return why.isEmpty() ? std::move (xml) : nullptr;
 }
 
 void loadPreset (QuorvaneAudioProcessor& processor, const juce::String& arg)
@@ -176,6 +178,9 @@ void loadState (QuorvaneAudioProcessor& processor, const juce::String& arg)
     const auto expected = stateTagOf (processor);
     if (! xml->getTagName().equalsIgnoreCase (expected))
         fail (prefix + "the state is not Quorvane's (its root element is <" + render::shownValue (xml->getTagName()) + ">)");
+    why = quorvane::whyUntrustedStateIsRefused (*xml);
+    if (why.isNotEmpty())
+        fail (prefix + why);
 
     processor.setStateInformation (data.getData(), (int) data.getSize());
 }
@@ -712,20 +717,20 @@ private:
     std::map<std::string, int> nextNumber;
 };
 
-// A preset of the auditioned folder as the preset bar loads it. Refused as --preset
-// refuses it (a file that is not regular or too large, text the reader refuses, a root
-// that is not the instrument's state): a Failure holding the reason.
+// A preset of the auditioned folder as the preset bar loads it (a file of at most the
+// bar's size), and refused as --preset refuses it (a special file, text the reader
+// refuses, a root that is not the instrument's state): a Failure holding the reason.
 juce::ValueTree readFolderPreset (const juce::File& file, const juce::String& expectedTag)
 {
     juce::MemoryBlock data;
-    auto why = readInputFile (file, "preset", kMaxXmlFileBytes, data);
+    auto why = readInputFile (file, "preset", (juce::int64) quorvane::kMaxPresetFileBytes, data);
     if (why.isNotEmpty())
         fail (why);
     if (parsePreset (data, expectedTag, why) == nullptr)
         fail (why);
-    auto tree = quorvane::readPresetFile (file);
+    auto tree = quorvane::readPresetData (data.getData(), data.getSize(), &why);
     if (! tree.isValid())
-        fail ("not a readable preset file");
+        fail (why.isNotEmpty() ? why : juce::String ("not a readable preset file"));
     return tree;
 }
 

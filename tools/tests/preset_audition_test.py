@@ -162,6 +162,8 @@ def case_refusals(opts):
                                    "not a Quorvane preset"),
         "Textures.Latin1.vmpreset": (good.replace(b'presetnotes="', b'presetnotes="caf\xe9 '), "UTF-8"),
         "Pads.Fifo.vmpreset": (None, "regular file"),
+        "Bars.Loop.vmpreset": (b"<n><??>M", None),  # once made the parser loop for ever
+        "Bass.Twice.vmpreset": (good.replace(b"<PARAM ", b'<PARAM id="drivergain" value="nan"/><PARAM ', 1), "twice"),
         "Pads.Huge.vmpreset": (None, "larger than"),
     }
     for name, (content, _) in refused.items():

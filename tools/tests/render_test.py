@@ -115,14 +115,16 @@ class Wav:
 # ---------------------------------------------------------------------------
 # Helpers
 
+# A render of a hostile input that takes longer than this has hung (a fair one takes seconds).
+HANG = 60
+
+
 def run(args, tool, timeout=600):
     result = subprocess.run([tool] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             universal_newlines=True, timeout=timeout)
     return result.returncode, result.stdout, result.stderr
 
 
-# A render of a hostile input that takes longer than this has hung (a fair one takes seconds).
-HANG = 60
 
 
 def files_in(folder):
@@ -151,7 +153,7 @@ def write_midi(path, tracks, ppq=480):
 def expect_refusal(opts, args, needles, what):
     """The tool must fail with a message holding every needle, and leave no file behind."""
     before = files_in(opts.work)
-    code, out, err = run(args, opts.tool)
+    code, out, err = run(args, opts.tool, HANG)
     check(code != 0, "%s: exit code %d, expected a failure" % (what, code))
     for needle in needles:
         check(needle.lower() in err.lower(), "%s: message %r lacks %r" % (what, err.strip(), needle))
@@ -499,14 +501,34 @@ def case_hostile_xml(opts):
     err = expect_refusal(opts, [opts.demo, "-o", out, "--preset", bad], ["UTF-8"], "non-UTF-8 preset")
     check("JUCE" not in err and "ssertion" not in err, "framework messages on stderr: %r" % err)
 
+    # A parameter given twice: which copy would count? Refused as the instrument refuses
+    # it, in the tool's own words, as a preset and as a state.
+    dup_text = "<" + STATE_TAG + ">" + '<PARAM id="drive" value="1"/>' * 100 + "</" + STATE_TAG + ">"
     dup = os.path.join(opts.work, "dup.xml")
     with open(dup, "w", encoding="utf-8") as f:
-        f.write("<" + STATE_TAG + ">" + '<PARAM id="drive" value="1"/>' * 100 + "</" + STATE_TAG + ">")
-    code, _, err = run([opts.demo, "-o", out, "--preset", dup, "--length", "0.2", "-q"], opts.tool)
-    check(code == 0, "duplicate parameters: exit %d: %s" % (code, err))
-    check("JUCE" not in err and "ssertion" not in err, "framework messages on stderr: %r" % err.strip()[:300])
-    if os.path.exists(out):
-        os.remove(out)
+        f.write(dup_text)
+    dup_state = os.path.join(opts.work, "dup.state")
+    with open(dup_state, "wb") as f:
+        f.write(state_blob(dup_text))
+    for args, what in ((["--preset", dup], "cannot load preset"), (["--state", dup_state], "cannot load saved state")):
+        err = expect_refusal(opts, [opts.demo, "-o", out, "--length", "0.2", "-q"] + args, [what, "twice"],
+                             "duplicate parameters " + args[0])
+        check("JUCE" not in err and "ssertion" not in err, "framework messages on stderr: %r" % err.strip()[:300])
+
+    # Eight bytes that once made the parser loop for ever: a processing instruction
+    # inside content, then text. Refused at once as a preset and as a state.
+    pi = b"<n><??>M"
+    pi_preset = os.path.join(opts.work, "pi.xml")
+    with open(pi_preset, "wb") as f:
+        f.write(pi)
+    pi_state = os.path.join(opts.work, "pi.state")
+    with open(pi_state, "wb") as f:
+        f.write(struct.pack("<II", 0x21324356, len(pi)) + pi + b"\x00")
+    for args, what in ((["--preset", pi_preset], "cannot load preset"), (["--state", pi_state], "cannot load saved state")):
+        try:
+            expect_refusal(opts, [opts.demo, "-o", out] + args, [what], "<n><??>M " + args[0])
+        except subprocess.TimeoutExpired:
+            check(False, "<n><??>M %s: no answer within the timeout" % args[0])
 
 
 def case_hostile_files(opts):
@@ -623,16 +645,22 @@ def case_long_values(opts):
         check(longest_run(err, char) <= 40, "%s...: %d characters repeated: %r" % (extra[-1][:12], longest_run(err, char), err[:200]))
 
     # Element names and property values read from a preset or a state.
-    foreign = os.path.join(opts.work, "foreign.xml")
-    with open(foreign, "w", encoding="utf-8") as f:
-        f.write("<" + "R" * long + "/>")
-    err = expect_refusal(opts, [opts.demo, "-o", out, "--preset", foreign], ["not a Quorvane preset"], "long root")
-    check(longest_run(err, "R") <= 40, "the root's name is repeated in full: %r" % err[:200])
-    state = os.path.join(opts.work, "foreign.state")
-    with open(state, "wb") as f:
-        f.write(state_blob("<" + "S" * long + "/>"))
-    err = expect_refusal(opts, [opts.demo, "-o", out, "--state", state], ["not Quorvane's"], "long state root")
-    check(longest_run(err, "S") <= 40, "the state root's name is repeated in full: %r" % err[:200])
+    # Roots of 200 characters (a name the XML reader takes) and of 1000 (one it refuses).
+    for length in (200, long):
+        foreign = os.path.join(opts.work, "foreign.xml")
+        with open(foreign, "w", encoding="utf-8") as f:
+            f.write("<" + "R" * length + "/>")
+        err = expect_refusal(opts, [opts.demo, "-o", out, "--preset", foreign],
+                             ["cannot load preset"] + (["not a Quorvane preset"] if length < long else []), "long root")
+        check(longest_run(err, "R") <= 40, "the root's name is repeated in full: %r" % err[:200])
+        state = os.path.join(opts.work, "foreign.state")
+        with open(state, "wb") as f:
+            f.write(state_blob("<" + "S" * length + "/>"))
+        err = expect_refusal(opts, [opts.demo, "-o", out, "--state", state],
+                             ["cannot load saved state"] + (["not Quorvane's"] if length < long else []), "long state root")
+        check(longest_run(err, "S") <= 40, "the state root's name is repeated in full: %r" % err[:200])
+        os.remove(foreign)
+        os.remove(state)
 
     preset = os.path.join(opts.work, "e.xml")
     code, _, err = run(["--save-preset", preset, "-q"], opts.tool)
