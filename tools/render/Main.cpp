@@ -380,9 +380,8 @@ constexpr double kMaxRenderSeconds = 3600.0;
 
 // Most MIDI events handed to the instrument in one block. The framework's MIDI buffer
 // searches for each new event's place from its start, so filling one block costs the
-// square of its events. A storm at one instant (100 000 note-ons in one tick) goes to
-// the instrument over the following blocks instead, this many a block, as a host's
-// MIDI input would deliver it; no real song comes near.
+// square of its events. The rest of a storm at one instant (100 000 note-ons in one
+// tick) waits for the following blocks, this many a block; no real song comes near.
 constexpr int kMaxEventsPerBlock = 2048;
 
 juce::String wavOutputArg (const render::Options& options)
