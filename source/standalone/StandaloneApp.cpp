@@ -23,7 +23,8 @@ public:
 
         // The holder restores the window position and the (checked) saved state from the
         // store's settings, which never hold an audio device setup: it opens the default
-        // device, and the checked setup, when one is saved, is applied after it.
+        // device. A saved setup (checked) then replaces it, as the holder would have
+        // restored it: device type, devices, rate, buffer, channels, MIDI inputs.
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -32,6 +33,7 @@ public:
         if (const auto* setup = store.audioDeviceSetup())
         {
             auto& holder = *window->pluginHolder;
+            holder.deviceManager.closeAudioDevice();
             holder.deviceManager.initialise (holder.getNumInputChannels(), holder.getNumOutputChannels(), setup, true);
         }
         window->setVisible (true);
