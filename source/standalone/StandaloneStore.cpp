@@ -57,19 +57,9 @@ namespace
         return copy;
     }
 
-    juce::String describe (FileRead result, const juce::String& why)
+    juce::String describe (FileRead result, const juce::String& why, std::size_t maxBytes)
     {
-        switch (result)
-        {
-            case FileRead::denied:   return "it may not be read";
-            case FileRead::folder:   return "it is a folder";
-            case FileRead::special:  return "it is not a regular file";
-            case FileRead::tooLarge: return "it is too large";
-            case FileRead::ok:
-            case FileRead::missing:
-            case FileRead::unreadable:
-            default:                 return why.isNotEmpty() ? why : juce::String ("it could not be read");
-        }
+        return why.isNotEmpty() ? why : describeFileRead (result, maxBytes);
     }
 
     // One line of plain text: control characters become spaces, and it stays short.
@@ -132,7 +122,7 @@ juce::StringArray StandaloneStore::load()
     if (result == FileRead::ok)
         why = takeSettings (read);
     else if (result != FileRead::missing)
-        why = describe (result, why);
+        why = describe (result, why, kMaxUntrustedSettingsFileBytes);
     if (result != FileRead::missing && why.isNotEmpty())
         moveAside (source, why, lines);
 
@@ -143,7 +133,7 @@ juce::StringArray StandaloneStore::load()
     if (stateRead == FileRead::missing)
         return lines;
     settings.removeValue (kStateKey);
-    const auto refusal = stateRead == FileRead::ok ? checkState (state) : describe (stateRead, streamError);
+    const auto refusal = stateRead == FileRead::ok ? checkState (state) : describe (stateRead, streamError, kMaxStateBytes);
     if (refusal.isEmpty())
         settings.setValue (kStateKey, state.toBase64Encoding());
     else
@@ -200,7 +190,7 @@ juce::String StandaloneStore::checkState (const juce::MemoryBlock& state)
         return why.isNotEmpty() ? why : juce::String ("it is not a saved state");
     if (! xml->getTagName().equalsIgnoreCase (statevts.toString()))
         return "it is not this instrument's state";
-    return {};
+    return whyUntrustedStateIsRefused (*xml);
 }
 
 void StandaloneStore::moveAside (const juce::File& file, const juce::String& reason, juce::StringArray& lines) const

@@ -13,6 +13,8 @@
 // values and never the audio device setup (it would parse that with the framework's
 // parser): the application restores the device from the checked copy instead.
 
+#include "UntrustedXml.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -30,9 +32,8 @@ public:
     static constexpr const char* kWindowYKey = "windowY";
     static constexpr const char* kLastStateFileKey = "lastStateFile";
 
-    // Largest saved state read (a state is about ten kilobytes; the longest notes add
-    // well under a megabyte).
-    static constexpr std::size_t kMaxStateBytes = 4u * 1024u * 1024u;
+    // Largest saved state read: the largest text a state may have, and its header.
+    static constexpr std::size_t kMaxStateBytes = kMaxUntrustedXmlBytes + 16;
 
     // `previousSettings` is the single file earlier builds kept everything in
     // (~/.config/Quorvane.settings); it is read only while the folder holds no settings.

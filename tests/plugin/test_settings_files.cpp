@@ -104,7 +104,7 @@ std::string contentsOf (const juce::File& file)
         return "(missing)";
     juce::MemoryBlock data;
     file.loadFileAsData (data);
-    return data.toString().toStdString() + "#" + std::to_string (data.getSize());
+    return std::string (static_cast<const char*> (data.getData()), data.getSize());
 }
 
 // A scratch configuration folder, pointed at by XDG_CONFIG_HOME for the test.
@@ -255,6 +255,20 @@ TEST_F (SettingsFiles, StandaloneRefusesValuesThatAreNotWhatTheyClaim)
               p.setValue ("audioSetup", &setup);
           } },
         { "a state that is not base64", [] (juce::PropertiesFile& p) { p.setValue ("filterState", "%%%"); } },
+        { "a state that gives a parameter twice",
+          [] (juce::PropertiesFile& p)
+          {
+              juce::XmlElement state (statevts);
+              for (const char* value : { "0.5", "nan" })
+              {
+                  auto* param = state.createNewChildElement ("PARAM");
+                  param->setAttribute ("id", kParam_Bar0Gain_ID);
+                  param->setAttribute ("value", value);
+              }
+              juce::MemoryBlock blob;
+              juce::AudioProcessor::copyXmlToBinary (state, blob);
+              p.setValue ("filterState", blob.toBase64Encoding());
+          } },
         { "a state of another program",
           [] (juce::PropertiesFile& p)
           {
@@ -323,7 +337,9 @@ TEST_F (SettingsFiles, StandaloneReadsTheFrameworksLayoutAndTheSingleFileOfEarli
         EXPECT_FALSE (settings.containsKey ("unknownKey"));
         EXPECT_FALSE (settings.containsKey ("audioSetup"));
         if (! inThisFolder)
+        {
             EXPECT_TRUE (previous().existsAsFile()) << "the earlier file is only read";
+        }
     }
 }
 
