@@ -165,12 +165,24 @@ def first_run(app, root):
 
 
 def case_save_and_restore(app, work):
-    user, settings, state = first_run(app, os.path.join(work, "user"))
+    user, settings, _ = first_run(app, os.path.join(work, "user"))
+    # The saved state with notes of its own: the instrument restores them, and saves
+    # them again at the next quit.
+    with open(user.state, "rb") as f:
+        text = f.read()[8:].rstrip(b"\0")
+    check(b'presetnotes="' in text, "the saved state holds no notes")
+    start = text.index(b'presetnotes="') + len(b'presetnotes="')
+    text = text[:start] + b"Remembered at quit" + text[text.index(b'"', start):]
+    place(user.state, state_blob(text))
+    state = snapshot(user.state)
+
     process, log = run_until_window(app, user, "second.log")
     check(snapshot(user.settings) == settings and snapshot(user.state) == state,
           "a start changed its files")
     quit_application(process)
     check(not refusal_lines(log), "the files written at quit were refused: " + " | ".join(refusal_lines(log)))
+    with open(user.state, "rb") as f:
+        check(b'presetnotes="Remembered at quit"' in f.read(), "the saved state was not restored")
     check(not [n for n in os.listdir(user.folder) if n.endswith(".corrupt")], "a file was moved aside")
     print("save-and-restore: files written at quit are read back")
 
