@@ -8,6 +8,9 @@ written by an earlier run or replaced by hostile files.
 Cases:
   save-and-restore  a first start writes its settings and state at quit; the next start
                     reads them and moves nothing aside.
+  load-state        "Load a saved state..." from the options menu: a good state file is
+                    restored (and saved at quit); a fifo, a device and a hostile state
+                    are refused with a message, and the application stays responsive.
   hostile           each hostile document (an 8-byte document that loops the framework's
                     parser, 30 000 nested elements, an internal entity, a fifo) as the
                     Standalone's settings, as its saved state and as the editor's
@@ -201,6 +204,77 @@ def case_save_and_restore(app, work):
     print("save-and-restore: settings in the framework's layout are read")
 
 
+def wait_for_window(name, timeout=WINDOW_WAIT_S):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                             capture_output=True, text=True).stdout.split()
+        if out:
+            return out[0]
+        time.sleep(0.1)
+    return None
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *[str(a) for a in args]], check=True)
+
+
+def load_through_menu(process, path):
+    """Options, "Load a saved state...", the path typed into the chooser, Open."""
+    window = find_window(process.pid)
+    xdotool("mousemove", "--window", window, 35, 13, "click", 1)      # Options
+    time.sleep(0.8)
+    xdotool("mousemove", "--window", window, 102, 76, "click", 1)     # its fourth line
+    chooser = wait_for_window("^Load a saved state$", 10)
+    check(chooser is not None, "no file chooser appeared")
+    time.sleep(0.5)
+    xdotool("mousemove", "--window", chooser, 310, 437, "click", "--repeat", 3, 1)  # the file box
+    time.sleep(0.3)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", 10, path)
+    time.sleep(0.3)
+    xdotool("mousemove", "--window", chooser, 546, 476, "click", 1)   # Open
+    time.sleep(0.5)
+
+
+def case_load_state(app, work):
+    user, _, _ = first_run(app, os.path.join(work, "first"))
+    with open(user.state, "rb") as f:
+        text = f.read()[8:].rstrip(b"\0")
+    start = text.index(b'presetnotes="') + len(b'presetnotes="')
+    good = os.path.join(work, "good.state")
+    place(good, state_blob(text[:start] + b"Chosen from the menu" + text[text.index(b'"', start):]))
+    fifo = os.path.join(work, "fifo.state")
+    place(fifo, None)
+    hostile = os.path.join(work, "hostile.state")
+    place(hostile, state_blob(b"<n><??>M"))
+
+    failures = []
+    for label, path, accepted in [("a fifo", fifo, False), ("a device", "/dev/zero", False),
+                                  ("a hostile state", hostile, False), ("a good state", good, True)]:
+        try:
+            u = User(os.path.join(work, label.replace(" ", "-")))
+            process, _ = run_until_window(app, u, "start.log")
+            try:
+                load_through_menu(process, path)
+                if accepted:
+                    time.sleep(1.0)
+                    check(wait_for_window("^Error whilst loading$", 0.5) is None, "the good state was refused")
+                else:
+                    check(wait_for_window("^Error whilst loading$", 10) is not None, "no message said it was refused")
+            finally:
+                quit_application(process)
+            with open(u.state, "rb") as f:
+                restored = b'presetnotes="Chosen from the menu"' in f.read()
+            check(restored == accepted, "the state saved at quit is not the one expected")
+            print(f"load-state, {label}: ok")
+        except Failure as e:
+            failures.append(f"{label}: {e}")
+            print(f"load-state, {label}: FAILED: {e}")
+    if failures:
+        raise Failure(f"{len(failures)} case(s) failed")
+
+
 def case_hostile(app, work):
     failures = []
     user, good_settings, good_state = first_run(app, os.path.join(work, "good"))
@@ -254,7 +328,7 @@ def case_hostile(app, work):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["save-and-restore", "hostile"])
+    parser.add_argument("case", choices=["save-and-restore", "load-state", "hostile"])
     parser.add_argument("--app", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
@@ -265,7 +339,8 @@ def main():
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     try:
-        {"save-and-restore": case_save_and_restore, "hostile": case_hostile}[args.case](args.app, args.work)
+        {"save-and-restore": case_save_and_restore, "load-state": case_load_state,
+         "hostile": case_hostile}[args.case](args.app, args.work)
     except Failure as e:
         print(f"FAILED: {e}")
         return 1
