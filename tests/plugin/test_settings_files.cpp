@@ -43,6 +43,21 @@ struct Hostile
     std::optional<std::string> text;
 };
 
+// The framework's compressed settings layout: a magic number, then gzip data that grows
+// a thousandfold (this build reads XML only).
+std::string compressedSettings()
+{
+    juce::MemoryOutputStream out;
+    out.write ("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream gzip (out, 9);
+        gzip.writeInt (1);
+        gzip.writeString ("zoomPercent");
+        gzip.writeRepeatedByte ('1', 8 * 1024 * 1024);
+    }
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
 const Hostile kHostile[] = {
     { "eight bytes that loop the framework's parser", std::string ("<n><?\?>M") },
     { "30 000 nested elements",
@@ -53,6 +68,7 @@ const Hostile kHostile[] = {
       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n"
       "<PROPERTIES><VALUE name=\"zoomPercent\" val=\"&c;\"/></PROPERTIES>" },
     { "a fifo", std::nullopt },
+    { "a compressed settings file", compressedSettings() },
 };
 
 juce::MemoryBlock blobOf (const std::string& text)
