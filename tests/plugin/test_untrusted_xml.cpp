@@ -394,3 +394,48 @@ TEST (UntrustedXml, StateBlobsAreCheckedBeforeParsing)
     static_cast<char*> (blob.getData())[4] = 100;
     EXPECT_NE (xmlFromUntrustedStateBlob (blob.getData(), (int) blob.getSize(), &why), nullptr) << why;
 }
+
+namespace
+{
+// Every property and parameter value of a state tree, one per line, as the previous
+// release listed them after loading its own files (tests/data/compat/*.expected).
+juce::String listing (const juce::ValueTree& tree)
+{
+    juce::String out;
+    for (const auto& prop : kPropCatalogue)
+        out << "prop " << prop.id->toString() << "=" << tree[*prop.id].toString().replace ("\n", "\\n") << "\n";
+    for (const auto& spec : kParamCatalogue)
+        out << "param " << spec.id << "="
+            << juce::String ((double) tree.getChildWithProperty ("id", juce::String (spec.id))["value"], 9) << "\n";
+    return out;
+}
+
+juce::File compatFile (const char* name)
+{
+    return juce::File (QUORVANE_COMPAT_DATA).getChildFile (name);
+}
+} // namespace
+
+// A state and a preset written by release 3.2.6 (every parameter off its default, notes
+// with markup characters, a line break, a tab and characters beyond ASCII) load exactly
+// as that release loaded them.
+TEST (UntrustedXml, FilesOfThePreviousReleaseLoadAsTheyDidThere)
+{
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (compatFile ("state-3.2.6.bin").loadFileAsData (blob));
+    QuorvaneAudioProcessor p;
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (listing (p.copyCurrentState()), compatFile ("state-3.2.6.expected").loadFileAsString());
+
+    juce::String why;
+    const auto preset = readPresetFile (compatFile ("preset-3.2.6.vmpreset"), &why);
+    ASSERT_TRUE (preset.isValid()) << why;
+    EXPECT_EQ (listing (preset), compatFile ("preset-3.2.6.expected").loadFileAsString());
+
+    // What this build writes, the previous release's reader (the framework's parser) reads
+    // to the same tree.
+    const auto text = stateText (p);
+    const auto frameworks = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    ASSERT_NE (frameworks, nullptr);
+    EXPECT_TRUE (juce::ValueTree::fromXml (*frameworks).isEquivalentTo (p.copyCurrentState()));
+}
