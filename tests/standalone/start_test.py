@@ -128,6 +128,20 @@ def refusal_lines(log_path):
         return [line for line in f.read().decode("utf-8", "replace").splitlines() if "is not used" in line]
 
 
+def run_table(case, rows):
+    """Runs every (label, body) row, reporting each; fails at the end if any failed."""
+    failures = []
+    for label, body in rows:
+        try:
+            body()
+            print(f"{case}, {label}: ok")
+        except Failure as e:
+            failures.append(label)
+            print(f"{case}, {label}: FAILED: {e}")
+    if failures:
+        raise Failure(f"{len(failures)} case(s) failed: {', '.join(failures)}")
+
+
 def snapshot(path):
     """What a file is: missing, a fifo, or its bytes."""
     try:
@@ -249,81 +263,72 @@ def case_load_state(app, work):
     hostile = os.path.join(work, "hostile.state")
     place(hostile, state_blob(b"<n><??>M"))
 
-    failures = []
-    for label, path, accepted in [("a fifo", fifo, False), ("a device", "/dev/zero", False),
-                                  ("a hostile state", hostile, False), ("a good state", good, True)]:
+    def one(label, path, accepted):
+        u = User(os.path.join(work, label.replace(" ", "-")))
+        process, _ = run_until_window(app, u, "start.log")
         try:
-            u = User(os.path.join(work, label.replace(" ", "-")))
-            process, _ = run_until_window(app, u, "start.log")
-            try:
-                load_through_menu(process, path)
-                if accepted:
-                    time.sleep(1.0)
-                    check(wait_for_window("^Error whilst loading$", 0.5) is None, "the good state was refused")
-                else:
-                    check(wait_for_window("^Error whilst loading$", 10) is not None, "no message said it was refused")
-            finally:
-                quit_application(process)
-            with open(u.state, "rb") as f:
-                restored = b'presetnotes="Chosen from the menu"' in f.read()
-            check(restored == accepted, "the state saved at quit is not the one expected")
-            print(f"load-state, {label}: ok")
-        except Failure as e:
-            failures.append(f"{label}: {e}")
-            print(f"load-state, {label}: FAILED: {e}")
-    if failures:
-        raise Failure(f"{len(failures)} case(s) failed")
+            load_through_menu(process, path)
+            if accepted:
+                time.sleep(1.0)
+                check(wait_for_window("^Error whilst loading$", 0.5) is None, "the good state was refused")
+            else:
+                check(wait_for_window("^Error whilst loading$", 10) is not None, "no message said it was refused")
+        finally:
+            quit_application(process)
+        with open(u.state, "rb") as f:
+            restored = b'presetnotes="Chosen from the menu"' in f.read()
+        check(restored == accepted, "the state saved at quit is not the one expected")
+
+    run_table("load-state", [(label, lambda p=path, a=accepted, l=label: one(l, p, a))
+                             for label, path, accepted in [("a fifo", fifo, False), ("a device", "/dev/zero", False),
+                                                           ("a hostile state", hostile, False),
+                                                           ("a good state", good, True)]])
 
 
 def case_hostile(app, work):
-    failures = []
     user, good_settings, good_state = first_run(app, os.path.join(work, "good"))
     good = {user.settings: good_settings, user.state: good_state}
+
+    def one(name, document, target_name, target_of, wrap):
+        u = User(os.path.join(work, f"{name}-{target_name}"))
+        for path, snap in good.items():
+            place(os.path.join(u.folder, os.path.basename(path)), snap[1])
+        target = target_of(u)
+        place(target, wrap(document))
+        before = {p: snapshot(p) for p in (u.settings, u.state, u.editor)}
+
+        process, log = run_until_window(app, u, "start.log")
+        try:
+            lines = refusal_lines(log)
+            after = {p: snapshot(p) for p in before}
+            aside = target + ".corrupt"
+            if target_name == "editor":
+                check(not lines, f"complained: {lines}")
+                check(after == before, "a file changed")
+                check(not os.path.lexists(aside), "the editor's settings were moved")
+            else:
+                check(len(lines) == 1, f"{len(lines)} lines on stderr instead of one: {lines}")
+                check(os.path.basename(target) in lines[0] and ".corrupt" in lines[0],
+                      f"the line does not name the file: {lines[0]}")
+                check(snapshot(aside) == before[target], "NAME.corrupt does not hold the bad file")
+                check(not os.path.lexists(target), "the bad file is still in place")
+                for other in (p for p in before if p != target):
+                    check(after[other] == before[other], f"{os.path.basename(other)} changed")
+        finally:
+            quit_application(process)
+        if target_name != "editor":
+            check(os.path.isfile(target), "no fresh file was written at quit")
+            check(snapshot(target + ".corrupt") == before[target], "NAME.corrupt changed at quit")
+        else:
+            check(snapshot(u.editor) == before[u.editor], "the editor's settings changed at quit")
 
     targets = [("settings", lambda u: u.settings, lambda d: d),
                ("state", lambda u: u.state, lambda d: None if d is None else state_blob(d)),
                ("editor", lambda u: u.editor, lambda d: d)]
-    for name, document in hostile_documents():
-        for target_name, target_of, wrap in targets:
-            label = f"{name} as {target_name}"
-            try:
-                u = User(os.path.join(work, f"{name}-{target_name}"))
-                for path, snap in good.items():
-                    place(os.path.join(u.folder, os.path.basename(path)), snap[1])
-                target = target_of(u)
-                place(target, wrap(document))
-                before = {p: snapshot(p) for p in (u.settings, u.state, u.editor)}
-
-                process, log = run_until_window(app, u, "start.log")
-                try:
-                    lines = refusal_lines(log)
-                    after = {p: snapshot(p) for p in before}
-                    aside = target + ".corrupt"
-                    if target_name == "editor":
-                        check(not lines, f"complained: {lines}")
-                        check(after == before, "a file changed")
-                        check(not os.path.lexists(aside), "the editor's settings were moved")
-                    else:
-                        check(len(lines) == 1, f"{len(lines)} lines on stderr instead of one: {lines}")
-                        check(os.path.basename(target) in lines[0] and ".corrupt" in lines[0],
-                              f"the line does not name the file: {lines[0]}")
-                        check(snapshot(aside) == before[target], "NAME.corrupt does not hold the bad file")
-                        check(not os.path.lexists(target), "the bad file is still in place")
-                        for other in (p for p in before if p != target):
-                            check(after[other] == before[other], f"{os.path.basename(other)} changed")
-                finally:
-                    quit_application(process)
-                if target_name != "editor":
-                    check(os.path.isfile(target), "no fresh file was written at quit")
-                    check(snapshot(target + ".corrupt") == before[target], "NAME.corrupt changed at quit")
-                else:
-                    check(snapshot(u.editor) == before[u.editor], "the editor's settings changed at quit")
-                print(f"{label}: ok")
-            except Failure as e:
-                failures.append(f"{label}: {e}")
-                print(f"{label}: FAILED: {e}")
-    if failures:
-        raise Failure(f"{len(failures)} case(s) failed")
+    run_table("hostile", [(f"{name} as {target_name}",
+                           lambda n=name, d=document, t=target_name, o=target_of, w=wrap: one(n, d, t, o, w))
+                          for name, document in hostile_documents()
+                          for target_name, target_of, wrap in targets])
 
 
 def main():
