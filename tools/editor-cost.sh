@@ -92,7 +92,7 @@ measure()
         "$label" "$(percent "$total")" "$(percent "$audio")" "$(percent $((total - audio)))"
     # The threads that worked, busiest first (the audio server's threads carry the
     # process's name).
-    local line
+    local line=""
     printf "%s" "$busiest" | sort -rn | head -n 4 | while read -r ticks name; do
         line="$line$(percent "$ticks" | tr -d ' ') % $name; "
         echo "$line"

@@ -393,10 +393,15 @@ void QuorvaneAudioProcessorEditor::timerCallback()
 
     // A window nobody can see does no drawing work: meters, limiter and lights wait,
     // and the strikes that happen meanwhile stay pending until the window is back.
-    const bool seen = LX9_ScreenPresence::canBeSeen (*this);
-    if (seen && ! drawingShown)
-        resumeDrawing();
-    drawingShown = seen;
+    // The display is asked about three times a second (a round trip each time).
+    if (slowTickCounter == 0)
+    {
+        const bool seen = LX9_ScreenPresence::canBeSeen (*this);
+        if (seen && ! drawingShown)
+            resumeDrawing();
+        drawingShown = seen;
+    }
+    const bool seen = drawingShown;
 
     if (seen)
     {
