@@ -9,7 +9,7 @@
 #
 # Situations: idle on the resonator page, idle on the driver page, a held note (with
 # moving meters) on each page, and the window unmapped. The note is held with the mouse
-# on the on-screen keyboard. QUORVANE_COST_SECONDS sets the measuring window (default 30).
+# on the on-screen keyboard and struck again every second. QUORVANE_COST_SECONDS sets the measuring window (default 30).
 # Needs xvfb-run, xdotool and jackd (jackd2). A benchmark, not a test: the figures
 # depend on the machine and on whatever else runs on it (the load is printed).
 set -euo pipefail
@@ -140,17 +140,30 @@ run()
     park
     measure "idle, driver page"
 
-    # Middle C (note 60) on the on-screen keyboard, held down with the mouse.
-    xdotool mousemove --window "$window" 319 $((755 + top)) mousedown 1
+    # A key of the on-screen keyboard held down with the mouse, let go and struck again
+    # every second, so that the meters keep moving all the time.
+    local player
+    play()
+    {
+        while true; do
+            xdotool mousemove --window "$window" 319 $((755 + top)) mousedown 1
+            sleep 0.9
+            xdotool mouseup 1
+            sleep 0.1
+        done
+    }
+    stop_playing() { kill "$player"; wait "$player" 2>/dev/null || true; xdotool mouseup 1; sleep 0.5; }
+    play &
+    player=$!
     sleep 2
     measure "held note, driver page"
-    xdotool mouseup 1
-    sleep 1
+    stop_playing
     click 150 20
-    xdotool mousemove --window "$window" 319 $((755 + top)) mousedown 1
+    play &
+    player=$!
     sleep 2
     measure "held note, resonator page"
-    xdotool mouseup 1
+    stop_playing
     park
     sleep 3
 
