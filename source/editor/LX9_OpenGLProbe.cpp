@@ -115,7 +115,7 @@ Probe probeDisplay()
 
 // The driver that a context loads stays in the process for good (a software rasteriser
 // holds some 50 MB), so the context is made in a short-lived child process that reports
-// what it found through a pipe. A child that does not answer within a few seconds
+// what it found through a pipe. A child that does not answer within three seconds
 // counts as no context.
 Probe probeInChild()
 {
@@ -147,7 +147,7 @@ Probe probeInChild()
 
     close (fds[1]);
     std::string text;
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
     for (;;)
     {
         const auto now = juce::Time::getMillisecondCounter();
