@@ -4,6 +4,8 @@
 
 LX9_GainMeters::LX9_GainMeters()
 {
+    // Every paint covers the whole meter: a repaint never needs the panel behind it.
+    setOpaque (true);
     fader.setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (fader);
 }

@@ -7,7 +7,8 @@
 class LX9_LimiterView : public juce::Component
 {
 public:
-    LX9_LimiterView() = default;
+    // Every paint covers the whole view: a repaint never needs the panel behind it.
+    LX9_LimiterView() { setOpaque (true); }
 
     void paint (juce::Graphics&) override;
 
