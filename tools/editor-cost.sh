@@ -9,7 +9,8 @@
 #
 # Situations: idle on the resonator page, idle on the driver page, a held note (with
 # moving meters) on each page, and the window unmapped. The note is held with the mouse
-# on the on-screen keyboard and struck again every second. QUORVANE_COST_SECONDS sets the measuring window (default 30).
+# on the on-screen keyboard and struck again every second. QUORVANE_COST_SECONDS sets the
+# measuring window (default 30); QUORVANE_COST_OPENGL=1 adds a run with OpenGL forced.
 # Needs xvfb-run, xdotool and jackd (jackd2). A benchmark, not a test: the figures
 # depend on the machine and on whatever else runs on it (the load is printed).
 set -euo pipefail
@@ -183,4 +184,8 @@ echo "editor-cost: $app"
 echo "measuring window ${seconds} s; $(nproc) cores; load before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 run chosen env -u QUORVANE_SOFTWARE_RENDERER
 run software env QUORVANE_SOFTWARE_RENDERER=1
+# Optionally OpenGL forced as well, whatever the renderer (QUORVANE_COST_OPENGL=1).
+if [ "${QUORVANE_COST_OPENGL:-0}" = "1" ]; then
+    run opengl env QUORVANE_SOFTWARE_RENDERER=0
+fi
 echo "load after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
