@@ -2,6 +2,7 @@
 #include "LX9_EditorSettings.h"
 #include "LX9_LookAndFeel.h"
 #include "LX9_OpenGLProbe.h"
+#include "LX9_ScreenPresence.h"
 #include "PresetFolders.h"
 
 using namespace quorvane;
@@ -52,8 +53,8 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
       resonatorView (vts),
       resSetupView (vts)
 {
-    // Draw through OpenGL where the display offers it; otherwise the software renderer
-    // draws the same pixels.
+    // Draw through OpenGL where a graphics processor does the work; otherwise the
+    // software renderer draws the same pixels for less.
     if (LX9_OpenGLProbe::openGLIsUsable())
     {
         juce::Component* top = this;
@@ -390,25 +391,61 @@ void QuorvaneAudioProcessorEditor::timerCallback()
 {
     applyPendingChanges();
 
-    resControlView.pollMeters (processor);
-
-    for (size_t i = 0; i < barLights.size(); ++i)
+    // A window nobody can see does no drawing work: meters, limiter and lights wait,
+    // and the strikes that happen meanwhile stay pending until the window is back.
+    // The display is asked about three times a second (a round trip each time).
+    if (slowTickCounter == 0)
     {
-        auto& light = barLights[i];
-        if (! light.isVisible())
-            continue;
-        if (processor.barStruck[i].load())
+        const bool seen = LX9_ScreenPresence::canBeSeen (*this);
+        if (seen && ! drawingShown)
+            resumeDrawing();
+        drawingShown = seen;
+    }
+    const bool seen = drawingShown;
+
+    if (seen)
+    {
+        // Each repaints only what moved.
+        resControlView.pollMeters (processor);
+
+        for (size_t i = 0; i < barLights.size(); ++i)
         {
-            light.intensity = juce::jmax (light.intensity, 0.998545f);
-            processor.barStruck[i].exchange (false);
+            auto& light = barLights[i];
+            if (! light.isVisible())
+                continue;
+            if (processor.barStruck[i].load())
+            {
+                light.intensity = juce::jmax (light.intensity, 0.998545f);
+                processor.barStruck[i].exchange (false);
+            }
+            light.repaintIfChanged();
         }
-        light.repaint();
     }
 
     if (++slowTickCounter >= kSlowTicks)
     {
         slowTickCounter = 0;
         slowTick();
+    }
+}
+
+// The window is back on the screen: what the meters and lights held from before it
+// went is stale, and strikes that happened while it was away do not flash.
+void QuorvaneAudioProcessorEditor::resumeDrawing()
+{
+    for (auto& meter : resControlView.meters)
+    {
+        meter.levelA = meter.levelB = 0.0f;
+        meter.repaint();
+    }
+    resControlView.limiterView.reduction = 0.0f;
+    resControlView.limiterView.repaint();
+    for (size_t i = 0; i < barLights.size(); ++i)
+    {
+        barLights[i].intensity = 0.0f;
+        barLights[i].repaint();
+        if (barLights[i].isVisible())
+            processor.barStruck[i].store (false);
     }
 }
 
@@ -438,8 +475,6 @@ void QuorvaneAudioProcessorEditor::slowTick()
         resonatorView.repaint();
         resSetupView.springChanged = false;
     }
-
-    resControlView.repaint();
 
     if (resonatorView.randomiseRequested)
     {

@@ -110,6 +110,7 @@ private:
     void mirrorEqualiser (const juce::String& parameterID, float value);
     void applyPendingChanges();
     void slowTick();
+    void resumeDrawing();
     void showZoomMenu();
     void applyScale();
     int contentHeight() const noexcept { return kHeight + (keyboard != nullptr ? LX9_StandaloneKeyboard::kHeight : 0); }
@@ -122,6 +123,8 @@ private:
     std::array<std::atomic<bool>, 6> pendingEq {};
 
     std::unique_ptr<LX9_StandaloneKeyboard> keyboard;
+    // Whether the last tick found the window on the screen.
+    bool drawingShown = true;
     int zoomPercent = 100;
     float hostScale = 1.0f;
 
