@@ -20,17 +20,6 @@ const juce::Identifier kParamType { "PARAM" };
 const juce::Identifier kParamId { "id" };
 const juce::Identifier kParamValue { "value" };
 
-juce::var defaultValueOf (const PropSpec& prop)
-{
-    switch (prop.kind)
-    {
-        case PropKind::Int:    return (int) prop.def;
-        case PropKind::Double: return prop.def;
-        case PropKind::Text:   break;
-    }
-    return kDefaultPresetNotes;
-}
-
 bool isFiniteNumber (const juce::var& v)
 {
     if (v.isString())
@@ -67,7 +56,7 @@ juce::ValueTree readPresetFile (const juce::File& file)
 
     for (const auto& prop : kPropCatalogue)
         if (! tree.hasProperty (*prop.id))
-            tree.setProperty (*prop.id, defaultValueOf (prop), nullptr);
+            tree.setProperty (*prop.id, defaultPropertyValue (prop), nullptr);
 
     for (const auto& spec : kParamCatalogue)
     {
