@@ -703,7 +703,7 @@ TEST_F (MainWindow, HeaderMenuLoadsATuningAndTheInformationWindowNamesIt)
     ASSERT_TRUE (folder.createDirectory());
     const auto scale = folder.getChildFile ("pelog.scl");
     const juce::String scaleText = "! pelog.scl\nPelog, seven tones\n7\n120.0\n270.0\n540.0\n670.0\n785.0\n950.0\n2/1\n";
-    ASSERT_TRUE (scale.replaceWithText (scaleText));
+    ASSERT_TRUE (scale.replaceWithText (scaleText, false, false, "\n"));
     const auto broken = folder.getChildFile ("broken.kbm");
     ASSERT_TRUE (broken.replaceWithText ("12\n0\n127\nmiddle\n"));
     takeResyncRequest();
