@@ -432,6 +432,9 @@ inline constexpr int kNumProps = (int) (sizeof (kPropCatalogue) / sizeof (kPropC
 inline constexpr int kFirstDefaultProperty = 3;
 
 inline const juce::String kDefaultPresetNotes { "Preset notes" };
+// Longest preset notes, in characters: the notes field takes no more when typing, and
+// longer notes in a state or preset from outside are cut to this.
+inline constexpr int kMaxPresetNotesLength = 65536;
 
 // A property's default as the tree holds it: a number, the preset notes' text, or
 // empty text (the tuning files: none loaded).

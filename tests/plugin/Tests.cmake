@@ -13,7 +13,8 @@ target_compile_definitions(quorvane_plugin_tests PRIVATE
     QUORVANE_VST3_BUNDLE="$<TARGET_FILE_DIR:Quorvane_VST3>/../.."
     QUORVANE_LV2_DIR="$<TARGET_FILE_DIR:Quorvane_LV2>/.."
     QUORVANE_LV2_URI="${QUORVANE_LV2URI}"
-    QUORVANE_FACTORY_PRESETS="${CMAKE_SOURCE_DIR}/presets")
+    QUORVANE_FACTORY_PRESETS="${CMAKE_SOURCE_DIR}/presets"
+    QUORVANE_COMPAT_DATA="${CMAKE_SOURCE_DIR}/tests/data/compat")
 # Every instance creates its user preset folder: the tests keep theirs in the build tree.
 set(QUORVANE_TEST_DATA_HOME "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 gtest_discover_tests(quorvane_plugin_tests DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "${QUORVANE_TEST_DATA_HOME}")
