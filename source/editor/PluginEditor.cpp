@@ -87,6 +87,7 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
     addChildComponent (infoWindow);
 
     infoWindow.presetsFolder = PresetFolders::presetFolderOf (processor.dataFolder).getFullPathName();
+    showTuning();
 
     if (processor.isStandaloneInstance())
         addOnScreenKeyboard();
@@ -237,6 +238,7 @@ void QuorvaneAudioProcessorEditor::showView()
 
 void QuorvaneAudioProcessorEditor::syncView()
 {
+    showTuning();
     // Spring positions and switches of the drawing (positions clamped to the bars).
     resonatorView.syncFromState();
     odgView.syncFromState();
@@ -338,6 +340,11 @@ void QuorvaneAudioProcessorEditor::reactToProperty (const juce::Identifier& id)
     {
         syncView();
         repaint();
+        return;
+    }
+    if (id == kProp_TuningScale_ID || id == kProp_TuningMap_ID)
+    {
+        showTuning();
         return;
     }
 
@@ -496,19 +503,85 @@ void QuorvaneAudioProcessorEditor::slowTick()
 }
 
 //==============================================================================
-void QuorvaneAudioProcessorEditor::showZoomMenu()
+juce::PopupMenu QuorvaneAudioProcessorEditor::createHeaderMenu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader ("Zoom");
     for (int step : LX9_EditorSettings::kZoomSteps)
         menu.addItem (step, juce::String (step) + " %", true, step == zoomPercent);
+    menu.addSectionHeader ("Tuning");
+    menu.addItem (loadScaleId, "Load scale (.scl)...");
+    menu.addItem (loadKeyboardMapId, "Load keyboard map (.kbm)...");
+    menu.addItem (standardTuningId, "Standard tuning", true, processor.readCurrentTuning().standard);
+    return menu;
+}
+
+void QuorvaneAudioProcessorEditor::showZoomMenu()
+{
     juce::Component::SafePointer<QuorvaneAudioProcessorEditor> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                        [safe] (int chosen)
-                        {
-                            if (safe != nullptr && chosen > 0)
-                                safe->setZoomPercent (chosen);
-                        });
+    createHeaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                      [safe] (int chosen)
+                                      {
+                                          if (safe != nullptr)
+                                              safe->headerMenuChosen (chosen);
+                                      });
+}
+
+void QuorvaneAudioProcessorEditor::headerMenuChosen (int id)
+{
+    switch (id)
+    {
+        case loadScaleId:       chooseTuningFile (false); return;
+        case loadKeyboardMapId: chooseTuningFile (true); return;
+        case standardTuningId:  processor.setTuningTexts ({}, {}); return;
+        default:                break;
+    }
+    if (id > 0)
+        setZoomPercent (id);
+}
+
+void QuorvaneAudioProcessorEditor::chooseTuningFile (bool isMap)
+{
+    tuningChooser = std::make_unique<juce::FileChooser> (isMap ? "Load keyboard map" : "Load scale", juce::File(),
+                                                         isMap ? "*.kbm" : "*.scl");
+    juce::Component::SafePointer<QuorvaneAudioProcessorEditor> safe (this);
+    tuningChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [safe, isMap] (const juce::FileChooser& chooser)
+                                {
+                                    const auto file = chooser.getResult();
+                                    if (safe == nullptr || file == juce::File())
+                                        return;
+                                    juce::String why;
+                                    if (! safe->loadTuningFile (file, isMap, why))
+                                        juce::AlertWindow::showMessageBoxAsync (
+                                            juce::MessageBoxIconType::WarningIcon,
+                                            isMap ? "Keyboard map not loaded" : "Scale not loaded",
+                                            file.getFileName() + ": " + why, {}, safe.getComponent());
+                                });
+}
+
+bool QuorvaneAudioProcessorEditor::loadTuningFile (const juce::File& file, bool isMap, juce::String& why)
+{
+    juce::String text;
+    if (! quorvane::loadTuningFile (file, isMap, text, why))
+        return false;
+    const auto& state = valueTreeState.state;
+    const auto scaleText = isMap ? state[kProp_TuningScale_ID].toString() : text;
+    const auto mapText = isMap ? text : state[kProp_TuningMap_ID].toString();
+    // A mapping whose reference key plays nothing is refused only with its scale.
+    const auto reading = quorvane::readTuning (scaleText, mapText);
+    if (reading.refused)
+    {
+        why = reading.reason;
+        return false;
+    }
+    processor.setTuningTexts (scaleText, mapText);
+    return true;
+}
+
+void QuorvaneAudioProcessorEditor::showTuning()
+{
+    infoWindow.setTuningText (quorvane::describeTuning (processor.readCurrentTuning()));
 }
 
 void QuorvaneAudioProcessorEditor::setZoomPercent (int percent)
