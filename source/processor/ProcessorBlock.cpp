@@ -10,6 +10,9 @@ namespace
 {
 constexpr int kLowestNote = 24;
 constexpr int kHighestNote = 84;
+// Under a tuning the pitched exciters play the tuning's whole table; each model still
+// clamps a frequency beyond what it can play.
+constexpr int kHighestTunedNote = 99;
 constexpr float kFadeStep = 0.0003f;
 constexpr float kFadeStepDoubleRate = 0.00015f;
 
@@ -330,14 +333,15 @@ void QuorvaneAudioProcessor::handleMidiEvent (const juce::MidiMessage& message) 
     if (isNoteOn || isNoteOff)
     {
         const int note = d1;
-        if (note < kLowestNote || note > kHighestNote)
+        const bool tuned = activeTuning.active && exciterType >= 1 && exciterType <= 4;
+        if (note < kLowestNote || note > (tuned ? kHighestTunedNote : kHighestNote))
             return;
 
         // Under a tuning, the pitched exciters take the note's frequency from its
         // table, and a key the tuning leaves unmapped plays nothing. (0: the models'
         // own equal temperament. The strikers are not pitched by note.)
         double tunedFreq = 0.0;
-        if (activeTuning.active && exciterType >= 1 && exciterType <= 4)
+        if (tuned)
         {
             tunedFreq = activeTuning.frequency (note);
             if (! (tunedFreq > 0.0))

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -91,6 +93,31 @@ TEST (Tuning, SawtoothFollowsNineteenEqualSteps)
         EXPECT_LT (std::abs (error), 1.0) << "note " << 60 + k;
     }
     std::printf ("largest error %.3f cents\n", worst);
+}
+
+// A tuning's table reaches note 99: under 19 equal steps the keys above 84 play their
+// tuned pitches, which the standard keyboard never reaches.
+TEST (Tuning, KeysAboveTheStandardRangePlayTheirTunedPitch)
+{
+    QuorvaneAudioProcessor p;
+    exciterOnly (p, 1);
+    p.setTuningTexts (equalScale (19), {});
+    p.prepareToPlay (kRate, 512);
+    ASSERT_TRUE (p.activeTuningTable().active);
+
+    for (int note : { 85, 92, 99 })
+    {
+        const double target = kMiddleC * std::exp2 ((note - 60) / 19.0);
+        const auto x = playNote (p, note, 4800 + 16384);
+        EXPECT_LT (std::abs (testsig::cents (measured (x, target), target)), 1.0) << "note " << note;
+    }
+
+    // Without a tuning those keys stay silent, as always.
+    QuorvaneAudioProcessor standard;
+    exciterOnly (standard, 1);
+    standard.prepareToPlay (kRate, 512);
+    const auto silent = playNote (standard, 90, 9600);
+    EXPECT_EQ (*std::max_element (silent.begin(), silent.end(), [] (double a, double b) { return std::abs (a) < std::abs (b); }), 0.0);
 }
 
 // Full pitch bend multiplies a tuned sawtooth note by two equal-tempered semitones.
