@@ -5,6 +5,14 @@ find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 # Debian's JUCE links against the system codecs instead of bundling them.
 pkg_check_modules(QUORVANE_CODECS REQUIRED IMPORTED_TARGET zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg)
+# Every XML document from outside (host state, presets, settings) is parsed by pugixml,
+# linked statically so that the bundles carry it.
+find_package(pugixml CONFIG REQUIRED)
+if(TARGET pugixml::static)
+    set(QUORVANE_PUGIXML pugixml::static)
+else()
+    set(QUORVANE_PUGIXML pugixml::pugixml)
+endif()
 # The editor asks the X server whether it offers OpenGL before attaching a context.
 pkg_check_modules(QUORVANE_X11 REQUIRED IMPORTED_TARGET x11)
 
@@ -66,6 +74,7 @@ target_link_libraries(Quorvane
         juce::juce_opengl
         PkgConfig::QUORVANE_CODECS
         PkgConfig::QUORVANE_X11
+        ${QUORVANE_PUGIXML}
         quorvane_engine
     PUBLIC
         juce::juce_recommended_config_flags

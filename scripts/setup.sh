@@ -10,10 +10,11 @@ packages=(
     libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgl1-mesa-dev libglu1-mesa-dev libcurl4-gnutls-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
-    lv2-dev libjack-jackd2-dev
+    lv2-dev libjack-jackd2-dev libpugixml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils xvfb xauth python3
     xdotool imagemagick
+    dpkg-dev file lintian
 )
 
 missing=()

@@ -7,6 +7,7 @@ PresetNotes::PresetNotes()
     notesField.setLookAndFeel (&lookAndFeel);
     notesField.setMultiLine (true, true);
     notesField.setReturnKeyStartsNewLine (true);
+    notesField.setInputRestrictions (quorvane::kMaxPresetNotesLength);
     notesField.setFont (juce::Font (16.0f));
     notesField.setColour (juce::TextEditor::backgroundColourId, vm_sectioncolour);
     notesField.setColour (juce::TextEditor::outlineColourId, vm_sectioncolour);

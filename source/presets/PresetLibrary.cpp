@@ -13,9 +13,6 @@ const juce::String PresetLibrary::uncategorised { "Uncategorized" };
 
 namespace
 {
-// Larger files are not presets (a full preset is about 6 kB).
-constexpr juce::int64 kMaxPresetFileSize = 1 << 20;
-
 const juce::Identifier kParamType { "PARAM" };
 const juce::Identifier kParamId { "id" };
 const juce::Identifier kParamValue { "value" };
@@ -43,18 +40,34 @@ bool isFiniteNumber (const juce::var& v)
 }
 } // namespace
 
-juce::ValueTree readPresetFile (const juce::File& file)
+juce::ValueTree readPresetFile (const juce::File& file, juce::String* why)
 {
     // Only a regular file of sensible size: a link to a device or a fifo named like a
     // preset must neither hang the editor nor fill the memory.
     juce::MemoryBlock data;
-    if (readRegularFile (file, (std::size_t) kMaxPresetFileSize, data) != FileRead::ok)
+    juce::String streamError;
+    const auto read = readRegularFile (file, kMaxPresetFileBytes, data, &streamError);
+    if (read != FileRead::ok)
+    {
+        if (why != nullptr)
+            *why = read == FileRead::unreadable && streamError.isNotEmpty() ? streamError
+                                                                             : describeFileRead (read, kMaxPresetFileBytes);
         return {};
+    }
+    return readPresetData (data.getData(), data.getSize(), why);
+}
 
-    // Refused before parsing when it declares a document type or nests without end.
-    const auto xml = parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize());
+juce::ValueTree readPresetData (const void* data, std::size_t numBytes, juce::String* why)
+{
+    const auto xml = parseUntrustedXml (static_cast<const char*> (data), numBytes, why);
     if (xml == nullptr)
         return {};
+    if (const auto reason = whyUntrustedStateIsRefused (*xml); reason.isNotEmpty())
+    {
+        if (why != nullptr)
+            *why = reason;
+        return {};
+    }
 
     auto loaded = juce::ValueTree::fromXml (*xml);
     if (! loaded.isValid())
@@ -64,6 +77,7 @@ juce::ValueTree readPresetFile (const juce::File& file)
     // save by the host can be restored.
     juce::ValueTree tree (statevts);
     tree.copyPropertiesAndChildrenFrom (loaded, nullptr);
+    limitPresetNotes (tree);
 
     for (const auto& prop : kPropCatalogue)
         if (! tree.hasProperty (*prop.id))

@@ -145,5 +145,14 @@ private:
 // tree when the file cannot be read or holds no XML element. A root of another tag
 // takes the state's type; absent properties and parameters, and parameter values that
 // are not finite numbers, take the default instrument's values.
-juce::ValueTree readPresetFile (const juce::File& file);
+juce::ValueTree readPresetFile (const juce::File& file, juce::String* why = nullptr);
+
+// The same from a preset file's bytes. An invalid tree when the text is refused by the
+// untrusted-XML reader or gives a parameter twice; `why`, when given, receives the reason.
+// Notes longer than the notes field takes are cut.
+juce::ValueTree readPresetData (const void* data, std::size_t numBytes, juce::String* why = nullptr);
+
+// Largest preset file read (a full preset is about six kilobytes; the longest notes
+// keep it under a megabyte).
+constexpr std::size_t kMaxPresetFileBytes = 1u << 20;
 } // namespace quorvane

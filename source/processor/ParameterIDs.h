@@ -427,6 +427,9 @@ inline constexpr int kNumProps = (int) (sizeof (kPropCatalogue) / sizeof (kPropC
 inline constexpr int kFirstDefaultProperty = 3;
 
 inline const juce::String kDefaultPresetNotes { "Preset notes" };
+// Longest preset notes, in characters: the notes field takes no more when typing, and
+// longer notes in a state or preset from outside are cut to this.
+inline constexpr int kMaxPresetNotesLength = 65536;
 
 // ---- The audio thread's cached parameter pointers, in their declared order ----
 // The pointers in their declared order, as one list from which the enum and the ID

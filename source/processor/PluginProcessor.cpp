@@ -204,10 +204,11 @@ void QuorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A blob that is empty, foreign, not XML or hostile (nested without end, declaring
-    // a document type) changes nothing: no fade, no reset, no re-map.
+    // A blob that is empty, foreign, not XML, beyond the reader's limits or ambiguous
+    // (a parameter given twice) changes nothing: no fade, no reset, no re-map.
     const auto xml = xmlFromUntrustedStateBlob (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (statevts.toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (statevts.toString())
+        || whyUntrustedStateIsRefused (*xml).isNotEmpty())
         return;
 
     // The hold keeps the audio thread from re-mapping a half-restored state, should a
@@ -217,6 +218,7 @@ void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const ScopedResyncHold hold (*this);
     {
         auto tree = juce::ValueTree::fromXml (*xml);
+        limitPresetNotes (tree);
         const juce::ScopedLock sl (stateLock);
         keepCurrentValuesOfMissingParameters (tree);
         valueTreeState.replaceState (tree);

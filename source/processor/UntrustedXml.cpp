@@ -1,144 +1,201 @@
 #include "UntrustedXml.h"
 
+#include "ParameterIDs.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #if ! JUCE_WINDOWS
+ #include <fcntl.h>
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace quorvane
 {
 namespace
 {
-bool startsWith (const char* s, std::size_t n, std::size_t at, const char* prefix, bool ignoreCase = false)
+// At most this many characters of a value from outside appear in a message.
+constexpr int kMaxEchoedCharacters = 40;
+
+juce::String echo (const juce::String& text)
 {
-    const std::size_t length = std::strlen (prefix);
-    if (n - at < length)
-        return false;
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        char c = s[at + i];
-        if (ignoreCase && c >= 'a' && c <= 'z')
-            c = (char) (c - 'a' + 'A');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
+    return text.length() <= kMaxEchoedCharacters ? text : text.substring (0, kMaxEchoedCharacters) + "...";
 }
 
-// Index just past the first `terminator` at or after `from`, or n when there is none.
-std::size_t skipPast (const char* s, std::size_t n, std::size_t from, const char* terminator)
+juce::String echo (const char* utf8)
 {
-    const std::size_t length = std::strlen (terminator);
-    for (std::size_t i = from; i + length <= n; ++i)
-        if (std::memcmp (s + i, terminator, length) == 0)
-            return i + length;
-    return n;
+    return echo (juce::String::fromUTF8 (utf8, (int) strnlen (utf8, (std::size_t) kMaxEchoedCharacters * 4)));
 }
+
+bool refuse (juce::String* why, const juce::String& reason)
+{
+    if (why != nullptr)
+        *why = reason;
+    return false;
+}
+
+bool isAcceptableName (const char* name)
+{
+    const auto length = strnlen (name, (std::size_t) kMaxUntrustedXmlNameBytes + 1);
+    return length > 0 && length <= (std::size_t) kMaxUntrustedXmlNameBytes
+        && juce::XmlElement::isValidXmlName (juce::StringRef (name));
+}
+
+// Builds the framework's element tree from pugixml's, depth first with an explicit
+// stack, so that no input can exhaust the call stack, and counts as it goes. Children
+// are walked last to first and prepended, since appending to the framework's lists
+// walks them from the start each time.
+class TreeBuilder
+{
+public:
+    std::unique_ptr<juce::XmlElement> build (const pugi::xml_node& root, juce::String* why)
+    {
+        auto top = makeElement (root, why);
+        if (top == nullptr)
+            return nullptr;
+
+        struct Pending
+        {
+            pugi::xml_node node;
+            juce::XmlElement* element;
+            int depth;
+        };
+        std::vector<Pending> stack;
+        stack.push_back ({ root, top.get(), 1 });
+
+        while (! stack.empty())
+        {
+            const auto pending = stack.back();
+            stack.pop_back();
+
+            for (auto child = pending.node.last_child(); child; child = child.previous_sibling())
+            {
+                // Text, comments and processing instructions mean nothing to a state or a
+                // settings file and are not kept.
+                if (child.type() != pugi::node_element)
+                    continue;
+
+                if (pending.depth + 1 > kMaxUntrustedXmlDepth)
+                {
+                    refuse (why, "its elements nest more than " + juce::String (kMaxUntrustedXmlDepth) + " levels deep");
+                    return nullptr;
+                }
+                auto element = makeElement (child, why);
+                if (element == nullptr)
+                    return nullptr;
+                auto* raw = element.release();
+                pending.element->prependChildElement (raw);
+                stack.push_back ({ child, raw, pending.depth + 1 });
+            }
+        }
+        return top;
+    }
+
+private:
+    bool count (juce::String* why)
+    {
+        if (++elements <= kMaxUntrustedXmlElements)
+            return true;
+        return refuse (why, "it has more than " + juce::String (kMaxUntrustedXmlElements) + " elements");
+    }
+
+    std::unique_ptr<juce::XmlElement> makeElement (const pugi::xml_node& node, juce::String* why)
+    {
+        if (! count (why))
+            return nullptr;
+        if (! isAcceptableName (node.name()))
+        {
+            refuse (why, "an element has an unusable name (" + echo (node.name()) + ")");
+            return nullptr;
+        }
+
+        // Every attribute name once: which of two copies would count is anybody's guess.
+        names.clear();
+        for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute())
+        {
+            if ((int) names.size() >= kMaxUntrustedXmlAttributesPerElement)
+            {
+                refuse (why, "an element has more than " + juce::String (kMaxUntrustedXmlAttributesPerElement) + " attributes");
+                return nullptr;
+            }
+            if (++attributes > kMaxUntrustedXmlAttributes)
+            {
+                refuse (why, "it has more than " + juce::String (kMaxUntrustedXmlAttributes) + " attributes");
+                return nullptr;
+            }
+            if (! isAcceptableName (attribute.name()))
+            {
+                refuse (why, "an attribute has an unusable name (" + echo (attribute.name()) + ")");
+                return nullptr;
+            }
+            names.push_back (attribute.name());
+        }
+        std::sort (names.begin(), names.end(), [] (const char* a, const char* b) { return std::strcmp (a, b) < 0; });
+        const auto repeated = std::adjacent_find (names.begin(), names.end(),
+                                                  [] (const char* a, const char* b) { return std::strcmp (a, b) == 0; });
+        if (repeated != names.end())
+        {
+            refuse (why, "the element <" + echo (node.name()) + "> gives the attribute " + echo (*repeated) + " twice");
+            return nullptr;
+        }
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (node.name()));
+        for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute())
+            element->setAttribute (juce::Identifier (attribute.name()), juce::String::fromUTF8 (attribute.value()));
+        return element;
+    }
+
+    int elements = 0;
+    int attributes = 0;
+    std::vector<const char*> names;
+};
 } // namespace
-
-juce::String whyUntrustedXmlIsRefused (const char* s, std::size_t n)
-{
-    if (s == nullptr || n == 0)
-        return "it is empty";
-    if (n > kMaxUntrustedXmlBytes)
-        return "it is larger than " + juce::String ((juce::int64) (kMaxUntrustedXmlBytes / (1024 * 1024))) + " MB";
-
-    // The parser reads up to the first zero byte.
-    n = strnlen (s, n);
-    if (! juce::CharPointer_UTF8::isValidString (s, (int) n))
-        return "it is not UTF-8 text";
-
-    // A conservative reading of the markup: every start tag not closed by "/>" opens a
-    // level and every end tag closes one. A stray '<' inside a tag counts as a new tag,
-    // so the count never falls below the parser's own.
-    int depth = 0;
-    std::size_t i = 0;
-    while (i < n)
-    {
-        if (s[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (startsWith (s, n, i, "<!--"))
-        {
-            i = skipPast (s, n, i + 4, "-->");
-            continue;
-        }
-        if (startsWith (s, n, i, "<![CDATA["))
-        {
-            i = skipPast (s, n, i + 9, "]]>");
-            continue;
-        }
-        if (startsWith (s, n, i, "<!DOCTYPE", true))
-            return "it declares a document type (<!DOCTYPE ...>), which no saved state or preset has";
-        if (startsWith (s, n, i, "<!"))
-            return "it contains a markup declaration (<!...>), which no saved state or preset has";
-        if (startsWith (s, n, i, "<?"))
-        {
-            i = skipPast (s, n, i + 2, "?>");
-            continue;
-        }
-
-        const bool endTag = startsWith (s, n, i, "</");
-        if (! endTag && ++depth > kMaxUntrustedXmlDepth)
-            return "its elements nest more than " + juce::String (kMaxUntrustedXmlDepth) + " levels deep";
-
-        // To the end of the tag, skipping quoted attribute values.
-        char quote = 0;
-        bool selfClosing = false;
-        std::size_t j = i + 1;
-        for (; j < n; ++j)
-        {
-            const char c = s[j];
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-                continue;
-            }
-            if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '<')
-                break; // a new tag starts inside this one
-            else if (c == '>')
-            {
-                selfClosing = s[j - 1] == '/';
-                ++j;
-                break;
-            }
-        }
-        if (endTag)
-            depth = depth > 0 ? depth - 1 : 0;
-        else if (selfClosing)
-            --depth;
-        i = j;
-    }
-    return {};
-}
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, std::size_t numBytes, juce::String* why)
 {
-    if (auto reason = whyUntrustedXmlIsRefused (utf8, numBytes); reason.isNotEmpty())
-    {
-        if (why != nullptr)
-            *why = reason;
-        return nullptr;
-    }
+    if (utf8 == nullptr || numBytes == 0)
+        return refuse (why, "it is empty"), nullptr;
+    if (numBytes > kMaxUntrustedXmlBytes)
+        return refuse (why, "it is larger than " + juce::String ((juce::int64) (kMaxUntrustedXmlBytes / (1024 * 1024))) + " MB"),
+               nullptr;
 
-    juce::XmlDocument document (juce::String::fromUTF8 (utf8, (int) strnlen (utf8, numBytes)));
-    auto xml = document.getDocumentElement();
-    const auto error = document.getLastParseError();
-    if (xml == nullptr || error.isNotEmpty())
-    {
-        if (why != nullptr)
-            *why = "not valid XML" + (error.isNotEmpty() ? " (" + error + ")" : juce::String());
-        return nullptr;
-    }
-    return xml;
+    // A saved state's text ends with a zero byte; nothing after it is read.
+    numBytes = strnlen (utf8, numBytes);
+    if (numBytes == 0)
+        return refuse (why, "it is empty"), nullptr;
+    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes))
+        return refuse (why, "it is not UTF-8 text"), nullptr;
+
+    // Character and the five predefined entity references are decoded. Attribute values are kept exactly as written (no white-space folding), as the
+    // instrument has always read them. A document type is parsed only to be refused.
+    pugi::xml_document document;
+    const auto result = document.load_buffer (utf8, numBytes,
+                                              pugi::parse_escapes | pugi::parse_doctype,
+                                              pugi::encoding_utf8);
+    if (! result)
+        return refuse (why, juce::String ("not valid XML (") + result.description() + " at byte "
+                                + juce::String ((juce::int64) result.offset) + ")"),
+               nullptr;
+
+    for (auto node = document.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_doctype)
+            return refuse (why, "it declares a document type (<!DOCTYPE ...>), which no saved state or preset has"),
+                   nullptr;
+
+    const auto root = document.document_element();
+    if (! root)
+        return refuse (why, "it holds no element"), nullptr;
+
+    TreeBuilder builder;
+    return builder.build (root, why);
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, juce::String* why)
@@ -150,24 +207,105 @@ std::unique_ptr<juce::XmlElement> xmlFromUntrustedStateBlob (const void* data, i
 {
     // The layout the framework writes: a magic number, the text's length, the text.
     constexpr juce::uint32 kMagic = 0x21324356;
-    auto refuse = [why] (const juce::String& reason) -> std::unique_ptr<juce::XmlElement>
-    {
-        if (why != nullptr)
-            *why = reason;
-        return nullptr;
-    };
 
     if (data == nullptr || sizeInBytes <= 8)
-        return refuse ("it is empty or too short to be a saved state");
+        return refuse (why, "it is empty or too short to be a saved state"), nullptr;
     if (juce::ByteOrder::littleEndianInt (data) != kMagic)
-        return refuse ("it is not a saved state (its first four bytes are not a state's)");
+        return refuse (why, "it is not a saved state (its first four bytes are not a state's)"), nullptr;
 
     const auto declared = (juce::int64) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (declared <= 0 || declared > INT_MAX)
-        return refuse ("the state gives an impossible length for its text");
+        return refuse (why, "the state gives an impossible length for its text"), nullptr;
 
     const auto length = (std::size_t) juce::jmin ((juce::int64) sizeInBytes - 8, declared);
     return parseUntrustedXml (static_cast<const char*> (data) + 8, length, why);
+}
+
+juce::String whyUntrustedStateIsRefused (const juce::XmlElement& state)
+{
+    static const juce::Identifier idKey { "id" };
+    std::vector<juce::String> ids;
+    for (const auto* child : state.getChildWithTagNameIterator ("PARAM"))
+        if (child->hasAttribute (idKey))
+            ids.push_back (child->getStringAttribute (idKey));
+
+    std::sort (ids.begin(), ids.end());
+    const auto repeated = std::adjacent_find (ids.begin(), ids.end());
+    if (repeated != ids.end())
+        return "the parameter " + echo (*repeated) + " is given twice";
+    return {};
+}
+
+bool limitPresetNotes (juce::ValueTree& state)
+{
+    const auto* notes = state.getPropertyPointer (kProp_PresetNotes_ID);
+    if (notes == nullptr || ! notes->isString() || notes->toString().length() <= kMaxPresetNotesLength)
+        return false;
+    state.setProperty (kProp_PresetNotes_ID, notes->toString().substring (0, kMaxPresetNotesLength), nullptr);
+    return true;
+}
+
+bool readUntrustedSettings (const char* utf8, std::size_t numBytes, juce::PropertySet& out, juce::String* why)
+{
+    const auto xml = parseUntrustedXml (utf8, numBytes, why);
+    if (xml == nullptr)
+        return false;
+    if (! xml->hasTagName ("PROPERTIES"))
+        return refuse (why, "it is not a settings file (its root element is <" + echo (xml->getTagName()) + ">)");
+
+    static const juce::Identifier nameKey { "name" }, valueKey { "val" };
+    std::map<juce::String, juce::String> entries;
+    int numEntries = 0;
+    for (const auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+    {
+        if (++numEntries > kMaxUntrustedSettingsEntries)
+            return refuse (why, "it has more than " + juce::String (kMaxUntrustedSettingsEntries) + " entries");
+        const auto name = e->getStringAttribute (nameKey);
+        if (name.isEmpty())
+            continue;
+        // A value stored as XML is kept as its text, which its reader parses again here.
+        const auto* inner = e->getFirstChildElement();
+        entries[name] = inner != nullptr
+                            ? inner->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                            : e->getStringAttribute (valueKey);
+    }
+
+    const juce::ScopedLock sl (out.getLock());
+    out.getAllProperties().clear();
+    out.getAllProperties().addMap (entries);
+    return true;
+}
+
+FileRead loadUntrustedSettingsFile (const juce::File& file, juce::PropertySet& out, juce::String* why)
+{
+    juce::MemoryBlock data;
+    juce::String streamError;
+    const auto read = readRegularFile (file, kMaxUntrustedSettingsFileBytes, data, &streamError);
+    if (read != FileRead::ok)
+    {
+        if (why != nullptr)
+            *why = read == FileRead::unreadable && streamError.isNotEmpty() ? streamError
+                                                                             : describeFileRead (read, kMaxUntrustedSettingsFileBytes);
+        return read;
+    }
+    if (! readUntrustedSettings (static_cast<const char*> (data.getData()), data.getSize(), out, why))
+        return FileRead::unreadable;
+    return FileRead::ok;
+}
+
+juce::String describeFileRead (FileRead result, std::size_t maxBytes)
+{
+    switch (result)
+    {
+        case FileRead::ok:         return {};
+        case FileRead::missing:    return "it does not exist";
+        case FileRead::denied:     return "it may not be read";
+        case FileRead::folder:     return "it is a folder";
+        case FileRead::special:    return "it is a device, fifo or other special file, not a regular file";
+        case FileRead::tooLarge:   return "it is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
+        case FileRead::unreadable: return "it cannot be read";
+    }
+    return "it cannot be read";
 }
 
 FileRead readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out,
@@ -178,19 +316,8 @@ FileRead readRegularFile (const juce::File& file, std::size_t maxBytes, juce::Me
         return FileRead::missing;
     if (file.isDirectory())
         return FileRead::folder;
-#else
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return errno == EACCES ? FileRead::denied : FileRead::missing;
-    if (S_ISDIR (info.st_mode))
-        return FileRead::folder;
-    if (! S_ISREG (info.st_mode))
-        return FileRead::special;
-#endif
     if (file.getSize() > (juce::int64) maxBytes)
         return FileRead::tooLarge;
-    if (! file.hasReadAccess())
-        return FileRead::denied;
 
     juce::FileInputStream in (file);
     if (in.failedToOpen())
@@ -199,9 +326,66 @@ FileRead readRegularFile (const juce::File& file, std::size_t maxBytes, juce::Me
             *streamError = in.getStatus().getErrorMessage();
         return FileRead::unreadable;
     }
-    // Bounded even if the file grows while it is read.
     juce::MemoryBlock data;
     in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+#else
+    // Opened without blocking and checked on the open descriptor, so that a fifo, or a
+    // file replaced by one between a look and the opening, can never hold the caller.
+    const auto path = file.getFullPathName();
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return FileRead::missing;
+        if (error == EACCES || error == EPERM)
+            return FileRead::denied;
+        if (error == ENXIO)
+            return FileRead::special; // a socket or a fifo without a reader
+        if (streamError != nullptr)
+            *streamError = std::strerror (error);
+        return FileRead::unreadable;
+    }
+
+    struct stat info {};
+    auto result = FileRead::ok;
+    if (::fstat (fd, &info) != 0)
+        result = FileRead::unreadable;
+    else if (S_ISDIR (info.st_mode))
+        result = FileRead::folder;
+    else if (! S_ISREG (info.st_mode))
+        result = FileRead::special;
+    else if ((std::uint64_t) info.st_size > (std::uint64_t) maxBytes)
+        result = FileRead::tooLarge;
+
+    juce::MemoryBlock data;
+    if (result == FileRead::ok)
+    {
+        // Bounded even if the file grows while it is read.
+        data.setSize (juce::jmin ((std::size_t) info.st_size, maxBytes) + 1);
+        std::size_t got = 0;
+        while (got < data.getSize())
+        {
+            const auto n = ::read (fd, static_cast<char*> (data.getData()) + got, data.getSize() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+            {
+                if (streamError != nullptr)
+                    *streamError = std::strerror (errno);
+                result = FileRead::unreadable;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += (std::size_t) n;
+        }
+        data.setSize (got);
+    }
+    ::close (fd);
+    if (result != FileRead::ok)
+        return result;
+#endif
     if (data.getSize() > maxBytes)
         return FileRead::tooLarge;
     out = std::move (data);

@@ -2,8 +2,35 @@
 # way a host application does. It compiles the framework with its VST3 and LV2 hosting
 # switched on and links none of the instrument's code: the products carry no hosting
 # code, and the host shares nothing with the binaries it loads.
-juce_add_console_app(quorvane_hosting_tests PRODUCT_NAME "QuorvaneHostingTests")
-target_sources(quorvane_hosting_tests PRIVATE
+# The framework as a host builds it, compiled once into a library of its own for every
+# test host (these tests, and the test of the system-wide install).
+add_library(quorvane_host_framework STATIC)
+target_link_libraries(quorvane_host_framework
+    PRIVATE
+        juce::juce_audio_processors
+    PUBLIC
+        PkgConfig::QUORVANE_CODECS
+        PkgConfig::QUORVANE_X11
+        juce::juce_recommended_config_flags)
+target_compile_definitions(quorvane_host_framework PUBLIC
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_LOG_ASSERTIONS=1)
+target_compile_options(quorvane_host_framework PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+# The hosts compile against the same module headers and settings, without compiling the
+# modules again.
+add_library(quorvane_host INTERFACE)
+target_link_libraries(quorvane_host INTERFACE quorvane_host_framework)
+target_include_directories(quorvane_host INTERFACE
+    $<TARGET_PROPERTY:quorvane_host_framework,INCLUDE_DIRECTORIES>)
+target_compile_definitions(quorvane_host INTERFACE
+    $<TARGET_PROPERTY:quorvane_host_framework,COMPILE_DEFINITIONS>)
+
+add_executable(quorvane_hosting_tests
     ${CMAKE_CURRENT_LIST_DIR}/test_hosting.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_exports.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
@@ -11,30 +38,17 @@ set_source_files_properties(
     ${CMAKE_CURRENT_LIST_DIR}/test_hosting.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_exports.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp
-    TARGET_DIRECTORY quorvane_hosting_tests
     PROPERTIES COMPILE_OPTIONS "${QUORVANE_WARNINGS}")
 # The parameter catalogue is a header of constants; nothing of the processor is compiled.
 target_include_directories(quorvane_hosting_tests PRIVATE ${CMAKE_SOURCE_DIR}/source/processor)
 target_compile_definitions(quorvane_hosting_tests PRIVATE
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LV2=1
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_MODAL_LOOPS_PERMITTED=0
-    JUCE_LOG_ASSERTIONS=1
     QUORVANE_VST3_BUNDLE="$<TARGET_FILE_DIR:Quorvane_VST3>/../.."
     QUORVANE_VST3_BINARY="$<TARGET_FILE:Quorvane_VST3>"
     QUORVANE_LV2_DIR="$<TARGET_FILE_DIR:Quorvane_LV2>/.."
     QUORVANE_LV2_BINARY="$<TARGET_FILE:Quorvane_LV2>"
     QUORVANE_LV2_URI="${QUORVANE_LV2URI}"
     QUORVANE_STANDALONE_BINARY="$<TARGET_FILE:Quorvane_Standalone>")
-target_link_libraries(quorvane_hosting_tests PRIVATE
-    juce::juce_audio_processors
-    PkgConfig::QUORVANE_CODECS
-    PkgConfig::QUORVANE_X11
-    GTest::gtest
-    juce::juce_recommended_config_flags)
-target_compile_options(quorvane_hosting_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+target_link_libraries(quorvane_hosting_tests PRIVATE quorvane_host GTest::gtest)
 add_dependencies(quorvane_hosting_tests Quorvane_VST3 Quorvane_LV2 Quorvane_Standalone)
 
 # The hosts see this build's bundles and nothing the user has installed: the runner gives

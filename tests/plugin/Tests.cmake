@@ -5,7 +5,8 @@ target_link_libraries(quorvane_plugin_tests PRIVATE quorvane_plugin_shared GTest
 target_include_directories(quorvane_plugin_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 set_source_files_properties(${QUORVANE_PLUGIN_TESTS} PROPERTIES COMPILE_OPTIONS "${QUORVANE_WARNINGS}")
 target_compile_definitions(quorvane_plugin_tests PRIVATE
-    QUORVANE_FACTORY_PRESETS="${CMAKE_SOURCE_DIR}/presets")
+    QUORVANE_FACTORY_PRESETS="${CMAKE_SOURCE_DIR}/presets"
+    QUORVANE_COMPAT_DATA="${CMAKE_SOURCE_DIR}/tests/data/compat")
 # Every instance creates its user preset folder: the tests keep theirs in the build tree.
 set(QUORVANE_TEST_DATA_HOME "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 gtest_discover_tests(quorvane_plugin_tests DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "${QUORVANE_TEST_DATA_HOME}")
