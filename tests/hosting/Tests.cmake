@@ -1,9 +1,10 @@
 # The hosting tests: a host of their own that loads the built VST3 and LV2 bundles the
-# way a host application does. It compiles the framework with its VST3 and LV2 hosting
-# switched on and links none of the instrument's code: the products carry no hosting
-# code, and the host shares nothing with the binaries it loads.
+# way a host application does. It links the framework built with its VST3 and LV2 hosting
+# switched on and none of the instrument's code: the products carry no hosting code, and
+# the host shares nothing with the binaries it loads.
+
 # The framework as a host builds it, compiled once into a library of its own for every
-# test host (these tests, and the test of the system-wide install).
+# test host (these tests, and the test of the system-wide install in tests/package).
 add_library(quorvane_host_framework STATIC)
 target_link_libraries(quorvane_host_framework
     PRIVATE
