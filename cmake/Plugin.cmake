@@ -70,9 +70,6 @@ target_compile_definitions(Quorvane PUBLIC
     JUCE_REPORT_APP_USAGE=0
     JUCE_JACK=1
     JUCE_ALSA=1
-    # The tests load the built VST3 and LV2 through the framework's hosting classes.
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LV2=1
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_LOG_ASSERTIONS=1
     # The Standalone's application is the product's own (source/standalone): it keeps
@@ -106,6 +103,17 @@ target_link_libraries(Quorvane PRIVATE QuorvaneFonts)
 
 # GCC 12 reports false dangling-pointer warnings inside the framework's listener list.
 target_compile_options(Quorvane PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+
+# A plug-in binary offers its host only the entry points of its format. Everything else
+# (the engine, the framework, the typefaces, the C++ library's template code) stays
+# local, so two builds in one host process, or another plug-in built from the same
+# framework, never bind to each other's code or share each other's statics.
+foreach(format IN ITEMS VST3 LV2)
+    string(TOLOWER ${format} format_lower)
+    set(map ${CMAKE_SOURCE_DIR}/cmake/exports-${format_lower}.map)
+    target_link_options(Quorvane_${format} PRIVATE "LINKER:--version-script=${map}")
+    set_property(TARGET Quorvane_${format} APPEND PROPERTY LINK_DEPENDS ${map})
+endforeach()
 
 # Everything needed to compile and link against the shared code outside the plug-in wrappers.
 add_library(quorvane_plugin_shared INTERFACE)

@@ -2,7 +2,8 @@
 # only where QUORVANE_INSTALLED_PREFIX names the install (scripts/package-check.sh sets it
 # after installing the Debian package); elsewhere they are skipped.
 add_executable(quorvane_installed_tests ${CMAKE_CURRENT_LIST_DIR}/test_installed_plugin.cpp)
-target_link_libraries(quorvane_installed_tests PRIVATE quorvane_plugin_shared GTest::gtest)
+# A host: the framework with its VST3 and LV2 hosting (tests/hosting), none of the instrument's code.
+target_link_libraries(quorvane_installed_tests PRIVATE quorvane_host GTest::gtest)
 target_compile_definitions(quorvane_installed_tests PRIVATE QUORVANE_LV2_URI="${QUORVANE_LV2URI}")
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/test_installed_plugin.cpp PROPERTIES COMPILE_OPTIONS "${QUORVANE_WARNINGS}")
 gtest_discover_tests(quorvane_installed_tests DISCOVERY_TIMEOUT 120

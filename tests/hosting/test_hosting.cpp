@@ -8,6 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace juce
 {
 // The framework's own step of its message loop on Linux.
@@ -34,6 +37,33 @@ juce::AudioPluginFormat* formatNamed (const juce::String& name)
     return nullptr;
 }
 
+// The files of the instrument's products this process has mapped: this build's
+// binaries only, whatever copies the user has installed.
+juce::StringArray mappedProductBinaries()
+{
+    juce::StringArray paths;
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/maps").loadFileAsString()))
+    {
+        // The VST3 module is Quorvane.so, the LV2 binary libQuorvane.so.
+        const juce::File file (line.fromFirstOccurrenceOf ("/", true, false).trim());
+        if (file.getFileName() == "Quorvane.so" || file.getFileName() == "libQuorvane.so")
+            paths.addIfNotAlreadyThere (file.getFullPathName());
+    }
+    return paths;
+}
+
+bool isThisBuildsBinary (const juce::String& path)
+{
+    return path == juce::File (QUORVANE_VST3_BINARY).getFullPathName()
+        || path == juce::File (QUORVANE_LV2_BINARY).getFullPathName();
+}
+
+void expectOnlyThisBuildsBinariesMapped()
+{
+    for (const auto& path : mappedProductBinaries())
+        EXPECT_TRUE (isThisBuildsBinary (path)) << "the host loaded a copy from outside this build: " << path;
+}
+
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& identifier)
 {
     juce::OwnedArray<juce::PluginDescription> found;
@@ -41,7 +71,9 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat&
     if (found.isEmpty())
         return {};
     juce::String error;
-    return formatManager().createPluginInstance (*found[0], 48000.0, 512, error);
+    auto instance = formatManager().createPluginInstance (*found[0], 48000.0, 512, error);
+    expectOnlyThisBuildsBinariesMapped();
+    return instance;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadVST3()
@@ -109,12 +141,72 @@ int countWindowPixels (void* windowHandle, juce::uint32 rgb)
     return count;
 }
 
+// How many pixels of the editor's background the window shows once the plug-in has drawn
+// it, delivering the framework's messages meanwhile. A loaded machine may take seconds for
+// the first frame (the software OpenGL of a virtual display): wait up to ten.
+constexpr juce::uint32 kEditorBackground = 0x242626;
+
+int backgroundPixelsOnceDrawn (juce::AudioProcessorEditor& editor)
+{
+    int drawn = 0;
+    for (int wait = 0; wait < 100 && drawn <= 1000; ++wait)
+    {
+        pumpMessages (100);
+        drawn = countWindowPixels (editor.getWindowHandle(), kEditorBackground);
+    }
+    return drawn;
+}
+
 void runOneBlock (juce::AudioPluginInstance& plugin)
 {
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
     juce::MidiBuffer midi;
     plugin.processBlock (buffer, midi);
+}
+
+// Plays a note for up to a quarter of a second; returns the loudest sample, or a
+// negative number once a sample is not finite.
+float playANote (juce::AudioPluginInstance& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    float peak = 0.0f;
+    for (int block = 0; block < 24; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        plugin.processBlock (buffer, midi);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto x = buffer.getSample (ch, i);
+                if (! std::isfinite (x))
+                    return -1.0f;
+                peak = std::max (peak, std::abs (x));
+            }
+    }
+    return peak;
+}
+
+// Puts an editor on screen at the given place and lets it draw.
+std::unique_ptr<juce::AudioProcessorEditor> showEditor (juce::AudioPluginInstance& plugin, int x)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+    if (editor == nullptr)
+        return {};
+    editor->setTopLeftPosition (x, 0);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    return editor;
+}
+
+void closeEditor (juce::AudioPluginInstance& plugin, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    editor->removeFromDesktop();
+    plugin.editorBeingDeleted (editor.get());
+    editor.reset();
 }
 
 juce::AudioProcessorParameter* byName (juce::AudioPluginInstance& plugin, const char* name)
@@ -261,7 +353,7 @@ TEST_P (HostedPlugin, OpensItsEditorDrawsAndClosesIt)
         EXPECT_GT (shown, 0);
 
         // The window's pixels: the plug-in painted its dark background into it.
-        const auto drawn = countWindowPixels (editor->getWindowHandle(), 0x242626);
+        const auto drawn = backgroundPixelsOnceDrawn (*editor);
         EXPECT_GT (drawn, 1000) << "the editor drew no frame";
 
         runOneBlock (*plugin);
@@ -271,6 +363,52 @@ TEST_P (HostedPlugin, OpensItsEditorDrawsAndClosesIt)
         pumpMessages (200);
     }
     plugin->releaseResources();
+}
+
+// A host that offers both formats in one session loads this build's VST3 and LV2 side
+// by side: each binary keeps its own code and statics, plays and shows its own window.
+TEST (HostedPluginBothFormats, PlayAndShowTheirEditorsInOneProcess)
+{
+    auto vst3 = loadVST3();
+    auto lv2 = loadLV2();
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_NE (lv2, nullptr);
+    const auto mapped = mappedProductBinaries();
+    EXPECT_EQ (mapped.size(), 2) << mapped.joinIntoString (", ").toStdString();
+    expectOnlyThisBuildsBinariesMapped();
+
+    for (auto* plugin : { vst3.get(), lv2.get() })
+    {
+        plugin->prepareToPlay (48000.0, 512);
+        const auto peak = playANote (*plugin);
+        EXPECT_GT (peak, 0.01f) << plugin->getPluginDescription().pluginFormatName;
+        EXPECT_LT (peak, 1.0f) << plugin->getPluginDescription().pluginFormatName;
+    }
+
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "the editors need a display";
+
+    auto vst3Editor = showEditor (*vst3, 0);
+    auto lv2Editor = showEditor (*lv2, 300);
+    ASSERT_NE (vst3Editor, nullptr);
+    ASSERT_NE (lv2Editor, nullptr);
+    EXPECT_GT (pumpMessages (500), 0);
+
+    // The windows overlap on the display: each is counted when it is on top.
+    vst3Editor->toFront (false);
+    EXPECT_GT (backgroundPixelsOnceDrawn (*vst3Editor), 1000) << "the VST3 editor drew no frame";
+    lv2Editor->toFront (false);
+    EXPECT_GT (backgroundPixelsOnceDrawn (*lv2Editor), 1000) << "the LV2 editor drew no frame";
+
+    runOneBlock (*vst3);
+    runOneBlock (*lv2);
+    closeEditor (*vst3, vst3Editor);
+    pumpMessages (200);
+    runOneBlock (*lv2);
+    closeEditor (*lv2, lv2Editor);
+    pumpMessages (200);
+    vst3->releaseResources();
+    lv2->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin,
