@@ -230,6 +230,14 @@ bool openGLIsUsable()
     return decide (override, probe.haveContext, probe.renderer, probe.unaccelerated);
 }
 
+bool openGLIsAvailable()
+{
+    const auto override = juce::SystemStats::getEnvironmentVariable ("QUORVANE_SOFTWARE_RENDERER", {});
+    if (override.trim() == "1")
+        return false;
+    return probed().haveContext;
+}
+
 juce::String rendererName()
 {
     return probed().renderer;

@@ -16,6 +16,10 @@ namespace LX9_OpenGLProbe
 // The decision, made once per process (the probe needs an X display with GLX).
 bool openGLIsUsable();
 
+// Whether the display offers OpenGL at all, accelerated or not (and the override does
+// not force the software renderer).
+bool openGLIsAvailable();
+
 // The renderer string of the probe's context ("" when there was no context).
 juce::String rendererName();
 

@@ -54,8 +54,12 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
       resSetupView (vts)
 {
     // Draw through OpenGL where a graphics processor does the work; otherwise the
-    // software renderer draws the same pixels for less.
-    if (LX9_OpenGLProbe::openGLIsUsable())
+    // software renderer draws the same pixels for less. In an LV2 host the window keeps
+    // OpenGL wherever the display offers it: there the software renderer's first frame
+    // is sometimes lost when the host opens the window a second time, leaving it blank.
+    const bool useOpenGL = p.wrapperType == juce::AudioProcessor::wrapperType_LV2 ? LX9_OpenGLProbe::openGLIsAvailable()
+                                                                                  : LX9_OpenGLProbe::openGLIsUsable();
+    if (useOpenGL)
     {
         juce::Component* top = this;
         while (top->getParentComponent() != nullptr)
