@@ -1,7 +1,8 @@
 // Real-time factor of processBlock at 48 kHz with 512-sample blocks, for the main
 // playing scenarios and for an idle instrument. Every scenario runs on each
-// stencil version this processor offers: the baseline one and the wider ones the
-// instrument may pick (the dispatched path is the one it does pick). Next
+// stencil version this processor offers: the baseline one and the wider ones
+// (the dispatched path is the one a prepared instrument picks: AVX2+FMA where
+// available; AVX-512 runs here only to be compared). Next
 // to each runs a bare sweep of the same grids (the same number of grid points, the
 // same instruction set, nothing else): the limit the block loop works against.
 //
@@ -281,8 +282,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI framework;
     benchmark::Initialize (&argc, argv);
 
-    const auto dispatched = vm::fastestInstructionSet();
-    // Every version this processor runs; the summary sets the fastest against the baseline.
+    const auto dispatched = vm::defaultInstructionSet();
+    // Every version this processor runs; the summary sets the dispatched one against the baseline.
     std::vector<vm::InstructionSet> sets;
     for (const auto set : { vm::InstructionSet::baseline, vm::InstructionSet::avx2, vm::InstructionSet::avx512 })
         if (vm::isAvailable (set))

@@ -55,10 +55,13 @@ bool isAvailable(InstructionSet set) noexcept
     return false;
 }
 
-InstructionSet fastestInstructionSet() noexcept
+InstructionSet defaultInstructionSet() noexcept
 {
-    if (isAvailable(InstructionSet::avx512))
-        return InstructionSet::avx512;
+    // AVX2+FMA wherever the processor has it. The AVX-512 sweep is not chosen by
+    // default: on the processors measured (a recent Intel server part among them)
+    // the whole instrument ran slower with the 512-bit sweep than with the 256-bit
+    // one in every benchmark scenario. It stays compiled in, and can be forced
+    // for measurement.
     if (isAvailable(InstructionSet::avx2))
         return InstructionSet::avx2;
     return InstructionSet::baseline;

@@ -1,8 +1,9 @@
 #pragma once
 // The five-point stencil that advances every string and bar grid by one time
-// step, in one version per instruction set. The fastest version the processor
-// supports is chosen once, when the instrument is prepared; the models then call
-// it through a plain function pointer.
+// step, in one version per instruction set. The version is chosen once, when the
+// instrument is prepared (AVX2+FMA where the processor has it, else the baseline;
+// AVX-512 only when asked for); the models then call it through a plain function
+// pointer.
 //
 // This header holds declarations only: the per-instruction-set sources include
 // it, and an inline function defined here could be emitted with wider
@@ -29,8 +30,10 @@ void stencilSweepBaseline(double* out, const double* u, const double* w, int fir
 
 // True when the version is compiled in and this processor can run it.
 bool isAvailable(InstructionSet set) noexcept;
-// The version a prepared instrument uses: the fastest available one, found once.
-InstructionSet fastestInstructionSet() noexcept;
+// The version a prepared instrument uses unless told otherwise: AVX2+FMA when
+// available, else the baseline. AVX-512 is never the default (it measured slower
+// than AVX2 on the processors that have both) but can be forced.
+InstructionSet defaultInstructionSet() noexcept;
 // The sweep of a version; an unavailable one gives the baseline sweep.
 StencilSweep stencilSweep(InstructionSet set) noexcept;
 // Short name for messages: "x86-64 (SSE2)", "AVX2+FMA", "AVX-512".

@@ -257,8 +257,8 @@ public:
 
     bool isEngineHalted() const noexcept { return engineHalted; }
 
-    // The stencil version the engine computes with. It is the fastest one this
-    // processor runs, chosen at each prepareToPlay; tests and benchmarks may
+    // The stencil version the engine computes with: AVX2+FMA where this processor
+    // has it, else the baseline, chosen at each prepareToPlay; tests and benchmarks may
     // force another one for the next preparation (an unavailable one falls back
     // to the baseline).
     void forceInstructionSet (vm::InstructionSet set) noexcept { forcedInstructionSet = set; hasForcedInstructionSet = true; }

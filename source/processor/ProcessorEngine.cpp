@@ -31,7 +31,7 @@ void QuorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     k = 1.0 / engineRate;
 
     // The stencil version, once for the whole preparation.
-    instructionSet = hasForcedInstructionSet ? forcedInstructionSet : vm::fastestInstructionSet();
+    instructionSet = hasForcedInstructionSet ? forcedInstructionSet : vm::defaultInstructionSet();
     if (! vm::isAvailable (instructionSet))
         instructionSet = vm::InstructionSet::baseline;
 

@@ -8,3 +8,5 @@ set_source_files_properties(${QUORVANE_EDITOR_TESTS} PROPERTIES COMPILE_OPTIONS 
 # Every instance makes its user preset folder: the tests keep theirs in the build tree.
 gtest_discover_tests(quorvane_editor_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS editor
     ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+# The factory library, for the test of its categories against the save dialog's.
+target_compile_definitions(quorvane_editor_tests PRIVATE QUORVANE_FACTORY_PRESETS="${CMAKE_SOURCE_DIR}/presets")

@@ -46,10 +46,10 @@ double signalToDifference(const std::vector<double>& a, const std::vector<double
 }
 } // namespace
 
-TEST(Stencil, BaselineIsAlwaysAvailableAndTheFastestIsAvailable)
+TEST(Stencil, BaselineIsAlwaysAvailableAndTheDefaultIsAvailable)
 {
     EXPECT_TRUE(vm::isAvailable(InstructionSet::baseline));
-    EXPECT_TRUE(vm::isAvailable(vm::fastestInstructionSet()));
+    EXPECT_TRUE(vm::isAvailable(vm::defaultInstructionSet()));
     EXPECT_EQ(vm::stencilSweep(InstructionSet::baseline), &vm::stencilSweepBaseline);
     for (InstructionSet s : kAllSets)
     {
@@ -59,7 +59,21 @@ TEST(Stencil, BaselineIsAlwaysAvailableAndTheFastestIsAvailable)
             EXPECT_EQ(vm::stencilSweep(s), &vm::stencilSweepBaseline);
         }
     }
-    std::printf("fastest: %s\n", vm::instructionSetName(vm::fastestInstructionSet()));
+    std::printf("default: %s\n", vm::instructionSetName(vm::defaultInstructionSet()));
+}
+
+// The default is AVX2+FMA wherever the processor has it, the baseline elsewhere;
+// AVX-512, slower than AVX2 where measured, is never the default, even on a
+// processor that runs it (it stays available when forced).
+TEST(Stencil, DefaultIsAvx2WhereAvailableAndNeverAvx512)
+{
+    const InstructionSet d = vm::defaultInstructionSet();
+    EXPECT_NE(d, InstructionSet::avx512);
+    EXPECT_EQ(d, vm::isAvailable(InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::baseline);
+    if (vm::isAvailable(InstructionSet::avx512))
+    {
+        EXPECT_NE(vm::stencilSweep(InstructionSet::avx512), vm::stencilSweep(InstructionSet::avx2));
+    }
 }
 
 // Every range length from 1 to 70 (whole vectors, every tail) and several offsets:

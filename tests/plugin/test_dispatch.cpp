@@ -1,5 +1,6 @@
-// The stencil version a prepared instrument computes with: the fastest one the
-// processor offers, and every version sounds the same to rounding.
+// The stencil version a prepared instrument computes with: AVX2+FMA where the
+// processor has it (AVX-512 only when forced), and every version sounds the same
+// to rounding.
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -59,14 +60,17 @@ Render playExciter (const ExciterCase& c, InstructionSet set, double rate)
 }
 } // namespace
 
-TEST (Dispatch, PreparedInstrumentUsesTheFastestVersionUnlessForced)
+TEST (Dispatch, PreparedInstrumentUsesTheDefaultVersionUnlessForced)
 {
     QuorvaneAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (p.getInstructionSet(), vm::fastestInstructionSet());
-    EXPECT_EQ (p.barNet.instructionSet(), vm::fastestInstructionSet());
+    const InstructionSet preferred = vm::isAvailable (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::baseline;
+    EXPECT_EQ (p.getInstructionSet(), preferred);
+    EXPECT_NE (p.getInstructionSet(), InstructionSet::avx512);
+    EXPECT_EQ (p.getInstructionSet(), vm::defaultInstructionSet());
+    EXPECT_EQ (p.barNet.instructionSet(), vm::defaultInstructionSet());
     for (const auto& voice : p.stringVoices)
-        EXPECT_EQ (voice.instructionSet(), vm::fastestInstructionSet());
+        EXPECT_EQ (voice.instructionSet(), vm::defaultInstructionSet());
 
     for (InstructionSet s : kAllSets)
     {

@@ -708,6 +708,31 @@ TEST_F (PresetTest, EveryFactoryPresetSurvivesALoadAndASaveUnchanged)
         EXPECT_EQ (withoutCurrentPreset (saved.loadFileAsString()), withoutCurrentPreset (file.loadFileAsString()));
     }
 }
+// A user who already has a copy of an earlier factory library, under its earlier
+// category names, keeps it as it is when the instrument now carries the library under
+// new names: the copy is made only into a folder that holds no preset, so nothing is
+// renamed, replaced or added beside the user's files.
+TEST_F (PresetTest, AnEarlierFactoryCopyIsKeptWhenTheLibraryIsRenamed)
+{
+    ASSERT_TRUE (juce::File (QUORVANE_FACTORY_PRESETS).copyDirectoryTo (factoryFolder()));
+    writeUserPresets ({ "Plucks.Nylon Pluck.vmpreset", "Textures.Glass Drone.vmpreset", "Bass.Plucked Sub.vmpreset" });
+    const auto before = namesOf (PresetFolders::listPresets (userFolder()));
+    juce::StringArray contents;
+    for (const auto& f : PresetFolders::listPresets (userFolder()))
+        contents.add (f.loadFileAsString());
+
+    { QuorvaneAudioProcessor p; }
+
+    EXPECT_EQ (namesOf (PresetFolders::listPresets (userFolder())), before);
+    for (int i = 0; i < before.size(); ++i)
+        EXPECT_EQ (userFolder().getChildFile (before[i]).loadFileAsString(), contents[i]) << before[i];
+
+    // The same library copied into an empty folder arrives under its present names.
+    ASSERT_TRUE (userFolder().deleteRecursively());
+    { QuorvaneAudioProcessor p; }
+    EXPECT_EQ (namesOf (PresetFolders::listPresets (userFolder())),
+               namesOf (PresetFolders::listPresets (juce::File (QUORVANE_FACTORY_PRESETS))));
+}
 //==============================================================================
 // Preset loads from the message thread while the audio thread plays (run under
 // ThreadSanitizer with the other threading tests).

@@ -47,7 +47,9 @@ juce::MidiMessageSequence phraseFor (const juce::String& category)
     if (c == "pads") // two held chords
         return sequenceOf ({ { 0.00, 2.2, 48, 90 }, { 0.02, 2.2, 55, 85 }, { 0.04, 2.2, 60, 85 }, { 0.06, 2.2, 64, 80 },
                              { 2.30, 2.2, 45, 90 }, { 2.32, 2.2, 52, 85 }, { 2.34, 2.2, 57, 85 }, { 2.36, 2.2, 60, 80 } });
-    if (c == "plucks") // an arpeggio up and down
+    // Strings: an arpeggio up and down (the library's strings are plucked ones;
+    // "plucks" is the name older libraries used).
+    if (c == "strings" || c == "plucks")
         return sequenceOf ({ { 0.00, 0.2, 60, 100 }, { 0.25, 0.2, 64, 85 }, { 0.50, 0.2, 67, 90 },
                              { 0.75, 0.2, 72, 95 }, { 1.00, 0.2, 76, 85 }, { 1.25, 0.2, 72, 90 },
                              { 1.50, 0.2, 67, 85 }, { 1.75, 0.2, 64, 90 }, { 2.00, 1.0, 60, 110 } });
@@ -56,7 +58,8 @@ juce::MidiMessageSequence phraseFor (const juce::String& category)
                              { 0.75, 0.10, 42, 70 }, { 1.00, 0.10, 36, 110 }, { 1.125, 0.10, 36, 80 },
                              { 1.25, 0.10, 42, 70 }, { 1.50, 0.10, 38, 105 }, { 1.75, 0.10, 47, 80 },
                              { 1.875, 0.10, 50, 80 }, { 2.00, 0.30, 36, 115 }, { 2.00, 0.30, 55, 90 } });
-    if (c == "textures") // a drone with a second voice entering
+    // Soundscapes ("textures" in older libraries): a drone with a second voice entering.
+    if (c == "soundscapes" || c == "textures")
         return sequenceOf ({ { 0.00, 3.5, 48, 95 }, { 1.20, 2.3, 55, 80 }, { 2.40, 1.1, 62, 75 } });
 
     return sequenceOf ({ { 0.00, 0.45, 60, 100 }, { 0.50, 0.45, 64, 90 }, { 1.00, 0.45, 67, 95 },

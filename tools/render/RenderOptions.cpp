@@ -66,7 +66,7 @@ juce::String usageText()
            "                        without a MIDI file nothing is rendered\n"
            "      --render-presets FOLDER OUTFOLDER\n"
            "                        play a short phrase of its category (Bars, Bass, Leads,\n"
-           "                        Pads, Plucks, Strikes, Textures) through every preset\n"
+           "                        Pads, Strikes, Strings, Soundscapes) through every preset\n"
            "                        file of FOLDER into OUTFOLDER/NAME.wav, to audition a library\n"
            "      --tempo BPM       tempo the instrument is told (default: the first tempo\n"
            "                        of the MIDI file, else 120)\n"

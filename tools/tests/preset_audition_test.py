@@ -3,8 +3,10 @@
 
     preset_audition_test.py CASE --tool PATH --presets DIR --work DIR
 
-factory: every factory preset plays a phrase of its category through the renderer; each
-         WAV is finite, below full scale, clearly heard, and dies away after the phrase.
+factory: every factory preset is in one of the categories the save dialog offers, each of
+         them holds at least four, and every preset plays a phrase of its category through
+         the renderer; each WAV is finite, below full scale, clearly heard, within 2 dB RMS
+         of the library's median, and dies away after the phrase.
 folder:  a folder with a good preset, a broken one and a file without category: the good
          ones are rendered, the broken one is named and the exit status says so; folders
          that do not exist or hold no presets are refused.
@@ -21,7 +23,17 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from render_test import Wav, check, failures  # noqa: E402
 
-CATEGORIES = ("Bars", "Bass", "Leads", "Pads", "Plucks", "Strikes", "Textures")
+# The categories the save dialog offers (source/editor/PresetsDialog.cpp), in its order.
+CATEGORIES = ("Bars", "Bass", "Leads", "Pads", "Strikes", "Strings", "Soundscapes")
+LOUDNESS_TOLERANCE_DB = 2.0
+
+
+def dialog_categories(source):
+    """The category list as the save dialog's source spells it."""
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    match = re.search(r"categories\[\]\s*=\s*\{([^}]*)\}", text)
+    return tuple(re.findall(r'"([^"]*)"', match.group(1))) if match else ()
 
 
 def run(tool, *args):
@@ -42,6 +54,9 @@ def window_levels(wav, seconds=0.25):
 
 
 def case_factory(opts):
+    if opts.dialog:
+        check(dialog_categories(opts.dialog) == CATEGORIES,
+              "the save dialog offers %s, the library expects %s" % (dialog_categories(opts.dialog), CATEGORIES))
     presets = sorted(f for f in os.listdir(opts.presets) if f.endswith(".vmpreset"))
     per_category = {c: 0 for c in CATEGORIES}
     for name in presets:
@@ -55,6 +70,7 @@ def case_factory(opts):
     code, stdout, stderr = run(opts.tool, "--bits", "32", "--tail", "1.5", "--render-presets", opts.presets, out)
     check(code == 0, "exit code %d: %s" % (code, stderr.strip()))
     check(stderr == "", "messages on stderr: %r" % stderr)
+    rows = []
     for name in presets:
         wav_path = os.path.join(out, name[:-len(".vmpreset")] + ".wav")
         if not check(os.path.isfile(wav_path), "%s: no WAV written" % name):
@@ -69,13 +85,29 @@ def case_factory(opts):
         check(levels[-1] < 0.5 * max(levels),
               "%s: the end of the tail (%.4f) is not below half the loudest level (%.4f)"
               % (name, levels[-1], max(levels)))
-        print("%-36s peak %6.1f dBFS" % (name, 20 * math.log10(max(peak, 1e-9))))
+        rows.append((name, 20 * math.log10(max(whole_rms(wav), 1e-9)), 20 * math.log10(max(peak, 1e-9))))
+
+    # One loudness for the whole library: stepping from preset to preset, no sound jumps out.
+    if rows:
+        ordered = sorted(r[1] for r in rows)
+        middle = len(ordered) // 2
+        median = ordered[middle] if len(ordered) % 2 else 0.5 * (ordered[middle - 1] + ordered[middle])
+        for name, rms, peak in rows:
+            print("%-36s RMS %6.1f dBFS  peak %6.1f dBFS  %+5.1f dB to the median" % (name, rms, peak, rms - median))
+            check(abs(rms - median) <= LOUDNESS_TOLERANCE_DB,
+                  "%s: RMS %.1f dBFS, %.1f dB from the library's median %.1f dBFS"
+                  % (name, rms, rms - median, median))
+
+
+def whole_rms(wav):
+    values, scale = wav.values
+    return math.sqrt(sum(v * v for v in values) / max(1, len(values))) * scale
 
 
 def case_folder(opts):
     presets = os.path.join(opts.work, "in")
     os.makedirs(presets)
-    good = os.path.join(presets, "Plucks.Good.vmpreset")
+    good = os.path.join(presets, "Strings.Good.vmpreset")
     code, _, stderr = run(opts.tool, "-q", "--save-preset", good)
     check(code == 0, "--save-preset: exit %d, %r" % (code, stderr))
     shutil.copy(good, os.path.join(presets, "Lonely.vmpreset"))
@@ -86,16 +118,16 @@ def case_folder(opts):
     code, stdout, stderr = run(opts.tool, "--render-presets", presets, out)
     check(code == 1, "a broken preset must give exit status 1, got %d" % code)
     check("Bass.Broken.vmpreset" in stderr, "the broken preset is not named: %r" % stderr)
-    check(sorted(os.listdir(out)) == ["Lonely.wav", "Plucks.Good.wav"],
+    check(sorted(os.listdir(out)) == ["Lonely.wav", "Strings.Good.wav"],
           "written: %s" % sorted(os.listdir(out)))
-    check(re.search(r"Plucks\.Good\s+peak", stdout) is not None, "no level reported: %r" % stdout)
+    check(re.search(r"Strings\.Good\s+peak", stdout) is not None, "no level reported: %r" % stdout)
     check("wrote 2 files" in stdout, "summary: %r" % stdout)
 
     empty = os.path.join(opts.work, "empty")
     os.makedirs(empty)
     for args, needle in (([os.path.join(opts.work, "nothing"), out], "no such folder"),
                          ([empty, out], "holds no .vmpreset files"),
-                         ([presets, os.path.join(presets, "Plucks.Good.vmpreset")], "it is a file")):
+                         ([presets, os.path.join(presets, "Strings.Good.vmpreset")], "it is a file")):
         code, _, stderr = run(opts.tool, "--render-presets", *args)
         check(code == 1 and needle in stderr, "%s: exit %d, message %r" % (args, code, stderr.strip()))
 
@@ -113,6 +145,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--tool", required=True)
     parser.add_argument("--presets", default="")
+    parser.add_argument("--dialog", default="", help="the save dialog's source, for its category list")
     parser.add_argument("--work", required=True)
     opts = parser.parse_args()
 
