@@ -1,3 +1,13 @@
+# Unit tests of the renderer's parts.
+include(GoogleTest)
+add_executable(quorvane_render_tests
+    ${CMAKE_CURRENT_LIST_DIR}/tests/test_midi_file_reader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/render/MidiFileReader.cpp)
+target_link_libraries(quorvane_render_tests PRIVATE quorvane_plugin_shared GTest::gtest_main)
+target_include_directories(quorvane_render_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/render)
+target_compile_options(quorvane_render_tests PRIVATE ${QUORVANE_WARNINGS})
+gtest_discover_tests(quorvane_render_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS renderer)
+
 # Tests of quorvane-render: each runs the tool on the demo song (or on small files the
 # test writes) and checks the WAV files and messages it produces.
 find_package(Python3 COMPONENTS Interpreter)
@@ -46,6 +56,8 @@ function(quorvane_audition_test name case)
         ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 endfunction()
 quorvane_audition_test(RenderPresetsFolder folder)
+quorvane_audition_test(RenderPresetsGivesEveryPresetItsOwnSafeName names)
+quorvane_audition_test(RenderPresetsGoesOnAfterARefusal refusals)
 quorvane_audition_test(FactoryPresetsPlayTheirPhrases factory --presets ${CMAKE_SOURCE_DIR}/presets
     --dialog ${CMAKE_SOURCE_DIR}/source/editor/PresetsDialog.cpp)
 quorvane_render_test(Controller104RollsWithASeed seed)
@@ -53,6 +65,8 @@ quorvane_render_test(SetsParametersAndProperties set)
 quorvane_render_test(RefusesHostileXml hostile-xml)
 quorvane_render_test(RefusesSpecialAndHugeFiles hostile-files)
 quorvane_render_test(ChecksWhatTheMidiFileSays midi-contents)
+quorvane_render_test(PlaysMidiStormsInLinearTime midi-storms)
+quorvane_render_test(RepeatsAtMost40CharactersOfAValue long-values)
 quorvane_render_test(OutputsNeverOverwriteInputs outputs-never-inputs)
 quorvane_render_test(WarnsOfASilentExciter silent-exciter)
 quorvane_render_test(ReportsClippedSamples clipping)

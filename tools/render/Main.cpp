@@ -2,6 +2,7 @@
 // The processor is driven as a host drives it: prepared, given a play head, and fed
 // block by block with the MIDI events that fall into each block.
 
+#include "MidiFileReader.h"
 #include "Phrases.h"
 #include "PluginProcessor.h"
 #include "PresetLibrary.h"
@@ -19,7 +20,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -46,7 +51,7 @@ juce::String quoted (const juce::String& s)
 
 // Largest files read, far above any real one: a saved state or preset is about ten
 // kilobytes, a long MIDI file a few hundred.
-constexpr juce::int64 kMaxMidiFileBytes = 64 * 1024 * 1024;
+constexpr juce::int64 kMaxMidiFileBytes = (juce::int64) quorvane::kMaxMidiFileBytes;
 constexpr juce::int64 kMaxXmlFileBytes = (juce::int64) quorvane::kMaxUntrustedXmlBytes;
 
 juce::String megabytes (juce::int64 bytes)
@@ -54,149 +59,105 @@ juce::String megabytes (juce::int64 bytes)
     return juce::String (bytes / (1024 * 1024)) + " MB";
 }
 
-// Reads a regular file of at most maxBytes. Devices, fifos and other special files are
-// refused before they are opened (reading /dev/zero never ends; a fifo without a
-// writer blocks for ever).
-juce::MemoryBlock readWholeFile (const juce::File& file, const juce::String& what, const juce::String& arg,
-                                 juce::int64 maxBytes)
+// Reads a regular file of at most maxBytes into `data`. Returns an empty string, or
+// why the file is not read. Devices, fifos and other special files are refused before
+// they are opened (reading /dev/zero never ends; a fifo without a writer blocks for ever).
+juce::String readInputFile (const juce::File& file, const juce::String& what, juce::int64 maxBytes,
+                            juce::MemoryBlock& data)
 {
-    const juce::String prefix = "cannot read " + what + " " + quoted (arg) + ": ";
-    juce::MemoryBlock data;
     juce::String streamError;
     switch (quorvane::readRegularFile (file, (std::size_t) maxBytes, data, &streamError))
     {
-        case quorvane::FileRead::ok: return data;
-        case quorvane::FileRead::missing: fail (prefix + "no such file");
-        case quorvane::FileRead::denied: fail (prefix + "permission denied");
-        case quorvane::FileRead::folder: fail (prefix + "it is a folder");
+        case quorvane::FileRead::ok: return {};
+        case quorvane::FileRead::missing: return "no such file";
+        case quorvane::FileRead::denied: return "permission denied";
+        case quorvane::FileRead::folder: return "it is a folder";
         case quorvane::FileRead::special:
-            fail (prefix + "not a regular file (a device, fifo or other special file); only regular files are read");
+            return "not a regular file (a device, fifo or other special file); only regular files are read";
         case quorvane::FileRead::tooLarge:
-            fail (prefix + "the file is larger than " + megabytes (maxBytes) + ", far more than any " + what + " holds");
-        case quorvane::FileRead::unreadable: fail (prefix + streamError);
+            return "the file is larger than " + megabytes (maxBytes) + ", far more than any " + what + " holds";
+        case quorvane::FileRead::unreadable: return streamError.isNotEmpty() ? streamError : juce::String ("unreadable");
     }
-    fail (prefix + "unreadable");
+    return "unreadable";
+}
+
+juce::MemoryBlock readWholeFile (const juce::File& file, const juce::String& what, const juce::String& arg,
+                                 juce::int64 maxBytes)
+{
+    juce::MemoryBlock data;
+    const auto why = readInputFile (file, what, maxBytes, data);
+    if (why.isNotEmpty())
+        fail ("cannot read " + what + " " + quoted (arg) + ": " + why);
+    return data;
 }
 
 //==============================================================================
-// The MIDI file, merged into one sequence with times in seconds.
-struct Song
-{
-    juce::MidiMessageSequence events; // no meta events
-    double firstTempo = 0.0;          // 0: the file has none
-    int timeSigNumerator = 4;
-    int timeSigDenominator = 4;
-    double lastEventSeconds = 0.0;
-};
+// The MIDI file, all tracks merged, times in seconds.
+using Song = quorvane::MidiFileSong;
 
 Song loadSong (const juce::String& arg)
 {
     const auto file = render::fileFromArgument (arg);
     const auto data = readWholeFile (file, "MIDI file", arg, kMaxMidiFileBytes);
-    const juce::String prefix = "cannot read MIDI file " + quoted (arg) + ": ";
-
-    if (data.getSize() == 0)
-        fail (prefix + "the file is empty");
-
-    juce::MidiFile midiFile;
-    juce::MemoryInputStream in (data, false);
-    if (! midiFile.readFrom (in, true))
-        fail (prefix + "not a standard MIDI file, or a broken one");
-    if (midiFile.getNumTracks() == 0)
-        fail (prefix + "the file has no tracks");
-    if (midiFile.getTimeFormat() == 0)
-        fail (prefix + "the header gives a time division of zero");
 
     Song song;
+    juce::String why;
+    if (! quorvane::readMidiFileBytes (data.getData(), data.getSize(), song, &why))
+        fail ("cannot read MIDI file " + quoted (arg) + ": " + why);
+    return song;
+}
 
-    // Tempo and metre as the file starts (the first events by time). What the file says
-    // is checked before it is used: every tempo within the range --tempo accepts, and
-    // every time signature a musician could write.
-    juce::MidiMessageSequence tempos, timeSigs;
-    midiFile.findAllTempoEvents (tempos);
-    midiFile.findAllTimeSigEvents (timeSigs);
-    tempos.sort();
-    timeSigs.sort();
-    for (const auto* holder : tempos)
+// A phrase as a song: the same events, in the same order.
+Song songOf (const juce::MidiMessageSequence& sequence)
+{
+    Song song;
+    for (const auto* holder : sequence)
     {
-        const auto& m = holder->message;
-        const double secondsPerQuarter = m.getMetaEventLength() == 3 ? m.getTempoSecondsPerQuarterNote() : 0.0;
-        const double bpm = secondsPerQuarter > 0.0 ? 60.0 / secondsPerQuarter : 0.0;
-        if (! std::isfinite (bpm) || bpm < 20.0 || bpm > 999.0)
-            fail (prefix + "the file sets a tempo of " + (bpm > 0.0 ? juce::String (bpm, 2) + " bpm" : juce::String ("nothing readable"))
-                  + "; tempos from 20 to 999 bpm can be played");
-        if (song.firstTempo == 0.0)
-            song.firstTempo = bpm;
+        const auto& message = holder->message;
+        const auto* bytes = message.getRawData();
+        song.events.push_back ({ message.getTimeStamp(), (std::uint32_t) song.bytes.size(),
+                                 (std::uint32_t) message.getRawDataSize() });
+        song.bytes.insert (song.bytes.end(), bytes, bytes + message.getRawDataSize());
     }
-    for (const auto* holder : timeSigs)
-    {
-        // FF 58 04 nn dd cc bb: the denominator is 2 to the power dd.
-        const auto& m = holder->message;
-        const auto* d = m.getMetaEventData();
-        if (m.getMetaEventLength() < 2 || d[0] < 1 || d[1] > 6)
-            fail (prefix + "the file has a time signature that cannot be played (numerator "
-                  + juce::String (m.getMetaEventLength() >= 1 ? (int) d[0] : 0) + ", denominator 2^"
-                  + juce::String (m.getMetaEventLength() >= 2 ? (int) d[1] : 0) + "); numerators of at least 1 and denominators 1 to 64 can be played");
-    }
-    if (timeSigs.getNumEvents() > 0)
-    {
-        const auto* d = timeSigs.getEventPointer (0)->message.getMetaEventData();
-        song.timeSigNumerator = d[0];
-        song.timeSigDenominator = 1 << d[1];
-    }
-
-    // Ticks to seconds through the file's own tempo map, then all tracks into one.
-    midiFile.convertTimestampTicksToSeconds();
-    for (int t = 0; t < midiFile.getNumTracks(); ++t)
-    {
-        const auto* track = midiFile.getTrack (t);
-        for (const auto* holder : *track)
-        {
-            const auto& message = holder->message;
-            if (message.isMetaEvent())
-                continue;
-            const double time = message.getTimeStamp();
-            if (! std::isfinite (time) || time < 0.0)
-                fail (prefix + "an event has a time that cannot be played");
-            song.events.addEvent (message);
-        }
-    }
-    song.events.sort();
-
-    if (song.events.getNumEvents() == 0)
-        fail (prefix + "the file has no notes or other events to play");
-    song.lastEventSeconds = song.events.getEndTime();
-    if (! std::isfinite (song.lastEventSeconds) || song.lastEventSeconds < 0.0)
-        fail (prefix + "an event has a time that cannot be played");
+    song.lastEventSeconds = sequence.getEndTime();
     return song;
 }
 
 //==============================================================================
-// The state tag the processor writes, taken from its own saved state.
+// The tag of the instrument's state: the root element of every state and preset it writes.
 juce::String stateTagOf (QuorvaneAudioProcessor& processor)
 {
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize()))
-        return xml->getTagName();
-    return {};
+    return processor.getValueTreeState().state.getType().toString();
+}
+
+// A preset's XML through the reader for text from outside, refused unless its root is
+// the instrument's state and the instrument would restore it (no parameter given
+// twice). Returns null and says why when it is refused.
+std::unique_ptr<juce::XmlElement> parsePreset (const juce::MemoryBlock& data, const juce::String& expectedTag,
+                                               juce::String& why)
+{
+    auto xml = quorvane::parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), &why);
+    if (xml == nullptr)
+        return nullptr;
+    if (! xml->getTagName().equalsIgnoreCase (expectedTag))
+    {
+        why = "not a Quorvane preset (its root element is <" + render::shownValue (xml->getTagName())
+            + ">, a preset's is <" + expectedTag + ">)";
+        return nullptr;
+    }
+    why = quorvane::whyUntrustedStateIsRefused (*xml);
+    return why.isEmpty() ? std::move (xml) : nullptr;
 }
 
 void loadPreset (QuorvaneAudioProcessor& processor, const juce::String& arg)
 {
     const auto file = render::fileFromArgument (arg);
     const auto data = readWholeFile (file, "preset", arg, kMaxXmlFileBytes);
-    const juce::String prefix = "cannot load preset " + quoted (arg) + ": ";
 
     juce::String why;
-    const auto xml = quorvane::parseUntrustedXml (static_cast<const char*> (data.getData()), data.getSize(), &why);
+    const auto xml = parsePreset (data, stateTagOf (processor), why);
     if (xml == nullptr)
-        fail (prefix + why);
-
-    const auto expected = stateTagOf (processor);
-    if (! xml->getTagName().equalsIgnoreCase (expected))
-        fail (prefix + "not a Quorvane preset (its root element is <" + xml->getTagName()
-              + ">, a preset's is <" + expected + ">)");
+        fail ("cannot load preset " + quoted (arg) + ": " + why);
 
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (*xml, blob);
@@ -216,7 +177,10 @@ void loadState (QuorvaneAudioProcessor& processor, const juce::String& arg)
 
     const auto expected = stateTagOf (processor);
     if (! xml->getTagName().equalsIgnoreCase (expected))
-        fail (prefix + "the state is not Quorvane's (its root element is <" + xml->getTagName() + ">)");
+        fail (prefix + "the state is not Quorvane's (its root element is <" + render::shownValue (xml->getTagName()) + ">)");
+    why = quorvane::whyUntrustedStateIsRefused (*xml);
+    if (why.isNotEmpty())
+        fail (prefix + why);
 
     processor.setStateInformation (data.getData(), (int) data.getSize());
 }
@@ -225,7 +189,7 @@ void loadState (QuorvaneAudioProcessor& processor, const juce::String& arg)
 void applySetting (QuorvaneAudioProcessor& processor, const juce::String& id, const juce::String& valueText)
 {
     using namespace quorvane;
-    const juce::String prefix = "--set " + id + "=" + valueText + ": ";
+    const juce::String prefix = "--set " + render::shownValue (id) + "=" + render::shownValue (valueText) + ": ";
     auto number = [&]
     {
         const auto text = valueText.trim();
@@ -233,7 +197,7 @@ void applySetting (QuorvaneAudioProcessor& processor, const juce::String& id, co
         char* end = nullptr;
         const double v = s.empty() ? 0.0 : std::strtod (s.c_str(), &end);
         if (s.empty() || end == nullptr || *end != '\0' || ! std::isfinite (v))
-            fail (prefix + quoted (valueText) + " is not a number");
+            fail (prefix + quoted (render::shownValue (valueText)) + " is not a number");
         return v;
     };
 
@@ -268,7 +232,7 @@ void applySetting (QuorvaneAudioProcessor& processor, const juce::String& id, co
         processor.requestResync();
         return;
     }
-    fail (prefix + "unknown parameter or property ID " + quoted (id)
+    fail (prefix + "unknown parameter or property ID " + quoted (render::shownValue (id))
           + " (the IDs are the PARAM ids and root attributes of a preset written by --save-preset)");
 }
 
@@ -282,9 +246,7 @@ void savePreset (QuorvaneAudioProcessor& processor, const juce::String& arg)
     if (! file.getParentDirectory().isDirectory())
         fail (prefix + "the folder " + quoted (file.getParentDirectory().getFullPathName()) + " does not exist");
 
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto xml = processor.copyCurrentState().createXml();
     if (xml == nullptr)
         fail (prefix + "the instrument gave no state");
 
@@ -416,6 +378,12 @@ private:
 // A render longer than this needs --length.
 constexpr double kMaxRenderSeconds = 3600.0;
 
+// Most MIDI events handed to the instrument in one block. The framework's MIDI buffer
+// searches for each new event's place from its start, so filling one block costs the
+// square of its events. The rest of a storm at one instant (100 000 note-ons in one
+// tick) waits for the following blocks, this many a block; no real song comes near.
+constexpr int kMaxEventsPerBlock = 2048;
+
 juce::String wavOutputArg (const render::Options& options)
 {
     if (options.outputArg.isNotEmpty())
@@ -513,7 +481,7 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
         const auto* raw = processor.getValueTreeState().state.getPropertyPointer ("etype");
         std::fprintf (stderr, "%s: warning: the instrument is silent: its exciter type (property etype = %s) is not "
                               "1 to 5, so nothing drives the resonator\n",
-                      kToolName, raw == nullptr ? "missing" : quoted (raw->toString()).toRawUTF8());
+                      kToolName, raw == nullptr ? "missing" : quoted (render::shownValue (raw->toString())).toRawUTF8());
     }
 
     // Output: a temporary file beside the target.
@@ -534,13 +502,19 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
 
     // Events to sample positions.
     std::vector<juce::int64> eventSamples;
-    eventSamples.reserve ((size_t) song.events.getNumEvents());
-    for (const auto* holder : song.events)
-        eventSamples.push_back ((juce::int64) std::llround (holder->message.getTimeStamp() * rate));
+    eventSamples.reserve (song.events.size());
+    for (const auto& event : song.events)
+    {
+        // Times beyond what a sample count holds (a file of absurd ticks rendered with
+        // --length) stay beyond the end.
+        const double sample = event.seconds * rate;
+        eventSamples.push_back (sample < 9.0e18 ? (juce::int64) std::llround (sample)
+                                                : std::numeric_limits<juce::int64>::max());
+    }
 
     juce::AudioBuffer<float> buffer (2, options.block);
     juce::MidiBuffer midi;
-    int nextEvent = 0;
+    std::size_t nextEvent = 0;
     double peak = 0.0, sumSquares = 0.0;
     juce::int64 nonFinite = 0, overFullScale = 0;
 
@@ -557,11 +531,14 @@ RenderResult renderSequence (QuorvaneAudioProcessor& processor, const Song& song
         buffer.setSize (2, n, false, false, true);
 
         midi.clear();
-        while (nextEvent < song.events.getNumEvents() && eventSamples[(size_t) nextEvent] < done + n)
+        for (int inBlock = 0; inBlock < kMaxEventsPerBlock && nextEvent < song.events.size()
+                              && eventSamples[nextEvent] < done + n;
+             ++inBlock, ++nextEvent)
         {
-            const auto offset = std::max<juce::int64> (0, eventSamples[(size_t) nextEvent] - done);
-            midi.addEvent (song.events.getEventPointer (nextEvent)->message, (int) offset);
-            ++nextEvent;
+            // Events held back from a crowded block start the next one.
+            const auto offset = std::max<juce::int64> (0, eventSamples[nextEvent] - done);
+            const auto& event = song.events[nextEvent];
+            midi.addEvent (song.dataOf (event), (int) event.size, (int) offset);
         }
 
         playHead.moveTo (done);
@@ -666,8 +643,99 @@ void renderSong (QuorvaneAudioProcessor& processor, const render::Options& optio
     }
 }
 
+//==============================================================================
+// The WAV files of an audition.
+
+// Longest name of a WAV the audition writes, in UTF-8 bytes without ".wav": well within
+// the 255 bytes a file system allows, with room for the temporary name beside it.
+constexpr int kMaxWavStemBytes = 120;
+
+// A preset's name as a file name: control characters become '_', path separators and
+// ':' become '-', and a name longer than maxBytes is cut there (whole characters only).
+juce::String safeStem (const juce::String& stem, int maxBytes = kMaxWavStemBytes)
+{
+    juce::String safe;
+    int bytes = 0;
+    for (auto p = stem.getCharPointer(); ! p.isEmpty();)
+    {
+        juce::juce_wchar c = p.getAndAdvance();
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            c = '_';
+        else if (c == '/' || c == '\\' || c == ':')
+            c = '-';
+        bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
+        if (bytes > maxBytes)
+            break;
+        safe += c;
+    }
+    return safe.isEmpty() ? juce::String ("preset") : safe;
+}
+
+// Gives each preset of one audition a WAV name of its own, also where case is not told
+// apart: a name already given is followed by "-2", "-3", ...
+class WavNames
+{
+public:
+    struct Name
+    {
+        juce::String stem;
+        juce::String whyChanged; // empty when the stem is the preset's own
+    };
+
+    Name take (const juce::String& presetStem)
+    {
+        const auto base = safeStem (presetStem);
+        Name name { base, {} };
+        if (base != presetStem)
+            name.whyChanged = presetStem.isEmpty() ? "it has no name"
+                            : presetStem.getNumBytesAsUTF8() > (size_t) kMaxWavStemBytes
+                                ? "its name is too long for a file"
+                                : "its name holds control characters or path separators";
+        if (taken.count (key (base)) != 0)
+        {
+            // Numbers go on from the last one given to this name, so that many presets of
+            // one name cost no more than one search each.
+            int& number = nextNumber[key (base)];
+            for (number = std::max (number, 2);; ++number)
+            {
+                const juce::String suffix = "-" + juce::String (number);
+                name.stem = safeStem (base, kMaxWavStemBytes - suffix.length()) + suffix;
+                if (taken.count (key (name.stem)) == 0)
+                    break;
+            }
+            name.whyChanged = "another preset's WAV has its name";
+        }
+        taken.insert (key (name.stem));
+        return name;
+    }
+
+private:
+    static std::string key (const juce::String& stem) { return stem.toLowerCase().toStdString(); }
+
+    std::set<std::string> taken;
+    std::map<std::string, int> nextNumber;
+};
+
+// A preset of the auditioned folder as the preset bar loads it (a file of at most the
+// bar's size), and refused as --preset refuses it (a special file, text the reader
+// refuses, a root that is not the instrument's state): a Failure holding the reason.
+juce::ValueTree readFolderPreset (const juce::File& file, const juce::String& expectedTag)
+{
+    juce::MemoryBlock data;
+    auto why = readInputFile (file, "preset", (juce::int64) quorvane::kMaxPresetFileBytes, data);
+    if (why.isNotEmpty())
+        fail (why);
+    if (parsePreset (data, expectedTag, why) == nullptr)
+        fail (why);
+    auto tree = quorvane::readPresetData (data.getData(), data.getSize(), &why);
+    if (! tree.isValid())
+        fail (why.isNotEmpty() ? why : juce::String ("not a readable preset file"));
+    return tree;
+}
+
 // Renders a phrase of its category through every preset of a folder, one WAV each,
-// so that a library can be auditioned. Returns false when any preset failed.
+// so that a library can be auditioned. A preset that cannot be loaded or rendered is
+// named with the reason and the others go on. Returns false when any preset failed.
 bool renderPresetFolder (const render::Options& options)
 {
     const auto folder = render::fileFromArgument (options.renderPresetsDir);
@@ -686,39 +754,44 @@ bool renderPresetFolder (const render::Options& options)
 
     bool allGood = true;
     int written = 0;
+    WavNames names;
     for (const auto& file : files)
     {
         const auto fileName = file.getFileName();
-        auto tree = quorvane::readPresetFile (file);
-        if (! tree.isValid())
+        try
         {
-            std::fprintf (stderr, "%s: cannot load preset '%s': not a readable preset file\n", kToolName,
-                          file.getFullPathName().toRawUTF8());
-            allGood = false;
-            continue;
+            auto processor = std::make_unique<QuorvaneAudioProcessor>();
+            processor->replaceState (readFolderPreset (file, stateTagOf (*processor)));
+
+            const Song song = songOf (render::phraseFor (quorvane::PresetFolders::categoryOf (fileName)));
+
+            const auto name = names.take (quorvane::PresetFolders::stemOf (fileName));
+            const auto outputFile = outFolder.getChildFile (name.stem + ".wav");
+            if (name.whyChanged.isNotEmpty())
+                std::fprintf (stderr, "%s: warning: preset '%s' is written as '%s': %s\n", kToolName,
+                              render::shownValue (fileName).toRawUTF8(),
+                              render::shownValue (outputFile.getFileName()).toRawUTF8(), name.whyChanged.toRawUTF8());
+
+            auto quiet = options;
+            quiet.quiet = true;
+            const auto result = renderSequence (*processor, song, outputFile, outputFile.getFullPathName(), quiet,
+                                                options.tempo ? *options.tempo : 120.0);
+            warnIfNotFinite (result);
+            if (result.nonFinite > 0)
+                allGood = false;
+            ++written;
+
+            if (! options.quiet)
+                std::printf ("%-40s peak %-12s RMS %-12s %s\n", name.stem.toRawUTF8(), decibels (result.peak).toRawUTF8(),
+                             decibels (result.rms).toRawUTF8(), formatSeconds (result.seconds).toRawUTF8());
         }
-
-        auto processor = std::make_unique<QuorvaneAudioProcessor>();
-        processor->replaceState (tree);
-
-        Song song;
-        song.events = render::phraseFor (quorvane::PresetFolders::categoryOf (fileName));
-        song.lastEventSeconds = song.events.getEndTime();
-
-        const auto stem = quorvane::PresetFolders::stemOf (fileName);
-        const auto outputFile = outFolder.getChildFile ((stem.isEmpty() ? juce::String ("preset") : stem) + ".wav");
-        auto quiet = options;
-        quiet.quiet = true;
-        const auto result = renderSequence (*processor, song, outputFile, outputFile.getFullPathName(), quiet,
-                                            options.tempo ? *options.tempo : 120.0);
-        warnIfNotFinite (result);
-        if (result.nonFinite > 0)
+        catch (const Failure& failure)
+        {
+            forgetTempFile();
+            std::fprintf (stderr, "%s: cannot render preset '%s': %s\n", kToolName,
+                          render::shownValue (fileName).toRawUTF8(), failure.message.toRawUTF8());
             allGood = false;
-        ++written;
-
-        if (! options.quiet)
-            std::printf ("%-40s peak %-12s RMS %-12s %s\n", stem.toRawUTF8(), decibels (result.peak).toRawUTF8(),
-                         decibels (result.rms).toRawUTF8(), formatSeconds (result.seconds).toRawUTF8());
+        }
     }
     if (! options.quiet)
         std::printf ("wrote %d files to %s\n", written, outFolder.getFullPathName().toRawUTF8());

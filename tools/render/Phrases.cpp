@@ -23,7 +23,6 @@ juce::MidiMessageSequence sequenceOf (std::initializer_list<Note> notes)
         sequence.addEvent (juce::MidiMessage::noteOff (1, n.key).withTimeStamp (n.start + n.length));
     }
     sequence.sort();
-    sequence.updateMatchedPairs();
     return sequence;
 }
 } // namespace

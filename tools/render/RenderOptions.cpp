@@ -67,7 +67,9 @@ juce::String usageText()
            "      --render-presets FOLDER OUTFOLDER\n"
            "                        play a short phrase of its category (Bars, Bass, Leads,\n"
            "                        Pads, Strikes, Strings, Soundscapes) through every preset\n"
-           "                        file of FOLDER into OUTFOLDER/NAME.wav, to audition a library\n"
+           "                        file of FOLDER into OUTFOLDER/NAME.wav, to audition a library;\n"
+           "                        a preset that cannot be loaded is named with the reason\n"
+           "                        and skipped, and the exit status is then 1\n"
            "      --tempo BPM       tempo the instrument is told (default: the first tempo\n"
            "                        of the MIDI file, else 120)\n"
            "      --tail SECONDS    time rendered after the last MIDI event (default 2)\n"
@@ -88,6 +90,21 @@ juce::File fileFromArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+juce::String shownValue (const juce::String& value)
+{
+    juce::String shown;
+    int count = 0;
+    for (auto p = value.getCharPointer(); ! p.isEmpty(); ++count)
+    {
+        if (count == kMaxShownValueLength)
+            return shown + "...";
+        const juce::juce_wchar c = p.getAndAdvance();
+        const bool control = c < 0x20 || (c >= 0x7f && c < 0xa0);
+        shown += control ? (juce::juce_wchar) '?' : c;
+    }
+    return shown;
+}
+
 std::optional<Options> parseOptions (int argc, const char* const* argv, juce::String& error)
 {
     Options options;
@@ -102,8 +119,8 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
         {
             if (inputSeen)
             {
-                error = "only one MIDI file can be rendered at a time (got '" + options.inputArg
-                      + "' and '" + arg + "')";
+                error = "only one MIDI file can be rendered at a time (got '" + shownValue (options.inputArg)
+                      + "' and '" + shownValue (arg) + "')";
                 return std::nullopt;
             }
             options.inputArg = arg;
@@ -155,7 +172,7 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
 
         if (! takesValue (name))
         {
-            error = "unknown option '" + arg + "' (see --help)";
+            error = "unknown option '" + shownValue (arg) + "' (see --help)";
             return std::nullopt;
         }
         if (! hasValue)
@@ -200,7 +217,7 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
             long long rate = 0;
             if (! parseInteger (value, rate) || (rate != 44100 && rate != 48000 && rate != 88200 && rate != 96000))
             {
-                error = "unsupported sample rate '" + value + "': use 44100, 48000, 88200 or 96000";
+                error = "unsupported sample rate '" + shownValue (value) + "': use 44100, 48000, 88200 or 96000";
                 return std::nullopt;
             }
             options.rate = (int) rate;
@@ -210,7 +227,7 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
             long long bits = 0;
             if (! parseInteger (value, bits) || (bits != 16 && bits != 24 && bits != 32))
             {
-                error = "unsupported sample format '" + value + "' for --bits: use 16, 24 or 32 (floating point)";
+                error = "unsupported sample format '" + shownValue (value) + "' for --bits: use 16, 24 or 32 (floating point)";
                 return std::nullopt;
             }
             options.bits = (int) bits;
@@ -220,7 +237,7 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
             long long block = 0;
             if (! parseInteger (value, block) || block < 1 || block > 8192)
             {
-                error = "block size '" + value + "' is not a whole number from 1 to 8192";
+                error = "block size '" + shownValue (value) + "' is not a whole number from 1 to 8192";
                 return std::nullopt;
             }
             options.block = (int) block;
@@ -230,7 +247,7 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
             double tail = 0.0;
             if (! parseNumber (value, tail) || tail < 0.0 || tail > 3600.0)
             {
-                error = "tail '" + value + "' is not a number of seconds from 0 to 3600";
+                error = "tail '" + shownValue (value) + "' is not a number of seconds from 0 to 3600";
                 return std::nullopt;
             }
             options.tailSeconds = tail;
@@ -240,7 +257,7 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
             double length = 0.0;
             if (! parseNumber (value, length) || length <= 0.0 || length > 86400.0)
             {
-                error = "length '" + value + "' is not a positive number of seconds (at most 86400)";
+                error = "length '" + shownValue (value) + "' is not a positive number of seconds (at most 86400)";
                 return std::nullopt;
             }
             options.lengthSeconds = length;
@@ -250,7 +267,7 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
             long long seed = 0;
             if (! parseInteger (value, seed) || seed < 0 || seed > 4294967295LL)
             {
-                error = "seed '" + value + "' for --seed is not a whole number from 0 to 4294967295";
+                error = "seed '" + shownValue (value) + "' for --seed is not a whole number from 0 to 4294967295";
                 return std::nullopt;
             }
             options.seed = (juce::uint32) seed;
@@ -260,7 +277,7 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
             const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
             if (! value.containsChar ('=') || id.isEmpty())
             {
-                error = "option --set needs ID=VALUE, for example --set drive=40 (got '" + value + "')";
+                error = "option --set needs ID=VALUE, for example --set drive=40 (got '" + shownValue (value) + "')";
                 return std::nullopt;
             }
             options.settings.emplace_back (id, value.fromFirstOccurrenceOf ("=", false, false));
@@ -270,7 +287,7 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
             double bpm = 0.0;
             if (! parseNumber (value, bpm) || bpm < 20.0 || bpm > 999.0)
             {
-                error = "tempo '" + value + "' is not a number of beats per minute from 20 to 999";
+                error = "tempo '" + shownValue (value) + "' is not a number of beats per minute from 20 to 999";
                 return std::nullopt;
             }
             options.tempo = bpm;

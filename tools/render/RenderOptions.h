@@ -38,4 +38,12 @@ juce::String usageText();
 
 // Resolves a path the user typed against the current working directory.
 juce::File fileFromArgument (const juce::String& path);
+
+// Most characters of a value (an option's argument, a property from a file, an element
+// name) that a message repeats.
+constexpr int kMaxShownValueLength = 40;
+
+// A value as a message repeats it: control characters become '?', and a value longer
+// than kMaxShownValueLength characters is cut there and marked with "...".
+juce::String shownValue (const juce::String& value);
 } // namespace render

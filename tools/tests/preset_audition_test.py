@@ -10,6 +10,10 @@ factory: every factory preset is in one of the categories the save dialog offers
 folder:  a folder with a good preset, a broken one and a file without category: the good
          ones are rendered, the broken one is named and the exit status says so; folders
          that do not exist or hold no presets are refused.
+names:   presets whose names are too long for a file, hold control characters or path
+         separators, or come out the same once made safe: each gets a WAV of its own.
+refusals: presets the tool refuses among good ones: each is named with the reader's
+         reason, the others are rendered, and the exit status is 1.
 """
 
 import argparse
@@ -36,10 +40,14 @@ def dialog_categories(source):
     return tuple(re.findall(r'"([^"]*)"', match.group(1))) if match else ()
 
 
-def run(tool, *args):
+def run(tool, *args, timeout=900):
     result = subprocess.run([tool, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            universal_newlines=True, timeout=900)
+                            universal_newlines=True, timeout=timeout)
     return result.returncode, result.stdout, result.stderr
+
+
+# An audition of a few presets that takes longer than this has hung.
+HANG = 120
 
 
 def window_levels(wav, seconds=0.25):
@@ -137,7 +145,87 @@ def case_folder(opts):
     check(code == 2 and "takes no MIDI file" in stderr, "with a MIDI file: exit %d, %r" % (code, stderr.strip()))
 
 
-CASES = {"factory": case_factory, "folder": case_folder}
+def save_default_preset(tool, path):
+    code, _, stderr = run(tool, "-q", "--save-preset", path)
+    check(code == 0, "--save-preset: exit %d, %r" % (code, stderr))
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def case_names(opts):
+    presets = os.path.join(opts.work, "in")
+    os.makedirs(presets)
+    good = save_default_preset(opts.tool, os.path.join(opts.work, "good.xml"))
+    long_stem = "Pads." + "Long" * 60  # 245 bytes: the file name just fits, a temporary WAV beside it would not
+    names = [long_stem, "Leads.A\x01", "Leads.A\x02", "Leads.A_", "Bass.back\\slash", "Bass.back-slash",
+             "Plucks.Tab\tName", "", "preset"]
+    for name in names:
+        with open(os.path.join(presets, name + ".vmpreset"), "wb") as f:
+            f.write(good)
+
+    out = os.path.join(opts.work, "out")
+    code, stdout, stderr = run(opts.tool, "--bits", "32", "--render-presets", presets, out, timeout=HANG)
+    check(code == 0, "exit %d: %s" % (code, stderr.strip()))
+    written = sorted(os.listdir(out))
+    check(len(written) == len(names), "%d presets, %d WAV files: %s" % (len(names), len(written), written))
+    check(len(set(w.lower() for w in written)) == len(written), "WAV names that differ only in case: %s" % written)
+    for w in written:
+        check(w.endswith(".wav") and len(w.encode()) <= 124, "%r: not a WAV name of at most 120 bytes" % w)
+        check(not any(ord(c) < 32 or ord(c) == 127 or c in "\\:" for c in w), "%r: an unsafe character" % w)
+    check("Leads.A_.wav" in written and "Leads.A_-2.wav" in written and "Leads.A_-3.wav" in written,
+          "three presets named Leads.A_ once made safe: %s" % written)
+    check("preset.wav" in written and "preset-2.wav" in written, "the nameless preset and 'preset': %s" % written)
+    check("wrote %d files" % len(names) in stdout, "summary: %r" % stdout)
+    # Each renamed preset is named in a warning, with at most 40 characters of its name.
+    check(stderr.count("is written as") == 8 and stderr.count("\n") == 8, "warnings: %r" % stderr)
+    check("Long" * 11 not in stderr, "a warning repeats more than 40 characters of a name: %r" % stderr)
+    check(not any(ord(c) < 32 and c != "\n" for c in stderr), "control characters on stderr: %r" % stderr)
+
+
+def case_refusals(opts):
+    presets = os.path.join(opts.work, "in")
+    os.makedirs(presets)
+    good = save_default_preset(opts.tool, os.path.join(presets, "Plucks.Good.vmpreset"))
+    with open(os.path.join(presets, "Strikes.Fine.vmpreset"), "wb") as f:
+        f.write(good)
+    refused = {
+        "Bass.Broken.vmpreset": (b"<not xml", None),
+        "Leads.Foreign.vmpreset": (b"<somethingElse><PARAM id='drivergain' value='20'/></somethingElse>",
+                                   "not a Quorvane preset"),
+        "Textures.Latin1.vmpreset": (good.replace(b'presetnotes="', b'presetnotes="caf\xe9 '), "UTF-8"),
+        "Pads.Fifo.vmpreset": (None, "regular file"),
+        "Bars.Loop.vmpreset": (b"<n><??>M", None),  # once made the parser loop for ever
+        "Bass.Twice.vmpreset": (good.replace(b"<PARAM ", b'<PARAM id="drivergain" value="nan"/><PARAM ', 1), "twice"),
+        "Pads.Huge.vmpreset": (None, "larger than"),
+    }
+    for name, (content, _) in refused.items():
+        path = os.path.join(presets, name)
+        if name == "Pads.Fifo.vmpreset":
+            os.mkfifo(path)
+        elif name == "Pads.Huge.vmpreset":
+            with open(path, "wb") as f:
+                f.truncate(1 << 30)  # sparse: takes no disk
+        else:
+            with open(path, "wb") as f:
+                f.write(content)
+
+    out = os.path.join(opts.work, "out")
+    code, stdout, stderr = run(opts.tool, "--bits", "32", "--render-presets", presets, out, timeout=HANG)
+    check(code == 1, "refused presets must give exit status 1, got %d" % code)
+    check(sorted(os.listdir(out)) == ["Plucks.Good.wav", "Strikes.Fine.wav"], "written: %s" % sorted(os.listdir(out)))
+    check("wrote 2 files" in stdout, "summary: %r" % stdout)
+    lines = stderr.strip().split("\n")
+    check(len(lines) == len(refused), "one line per refused preset: %r" % stderr)
+    for name, (_, reason) in refused.items():
+        line = [l for l in lines if "'%s'" % name in l]
+        if check(len(line) == 1, "%s is not named once: %r" % (name, stderr)):
+            check(line[0].startswith("quorvane-render: cannot render preset"), "%s: %r" % (name, line[0]))
+            check("not a readable preset file" not in line[0], "%s: no reason given: %r" % (name, line[0]))
+            if reason is not None:
+                check(reason in line[0], "%s: the reason lacks %r: %r" % (name, reason, line[0]))
+
+
+CASES = {"factory": case_factory, "folder": case_folder, "names": case_names, "refusals": case_refusals}
 
 
 def main():

@@ -115,26 +115,33 @@ class Wav:
 # ---------------------------------------------------------------------------
 # Helpers
 
-def run(args, tool):
+# A render of a hostile input that takes longer than this has hung (a fair one takes seconds).
+HANG = 60
+
+
+def run(args, tool, timeout=600):
     result = subprocess.run([tool] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            universal_newlines=True, timeout=600)
+                            universal_newlines=True, timeout=timeout)
     return result.returncode, result.stdout, result.stderr
+
+
 
 
 def files_in(folder):
     return sorted(os.listdir(folder))
 
 
+def var_length(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.append(0x80 | (value & 0x7F))
+        value >>= 7
+    return bytes(reversed(out))
+
+
 def write_midi(path, tracks, ppq=480):
     """tracks: lists of (delta ticks, event bytes); an end-of-track is appended."""
-    def var_length(value):
-        out = [value & 0x7F]
-        value >>= 7
-        while value:
-            out.append(0x80 | (value & 0x7F))
-            value >>= 7
-        return bytes(reversed(out))
-
     chunks = []
     for events in tracks:
         body = b"".join(var_length(d) + e for d, e in events) + b"\x00\xff\x2f\x00"
@@ -146,7 +153,7 @@ def write_midi(path, tracks, ppq=480):
 def expect_refusal(opts, args, needles, what):
     """The tool must fail with a message holding every needle, and leave no file behind."""
     before = files_in(opts.work)
-    code, out, err = run(args, opts.tool)
+    code, out, err = run(args, opts.tool, HANG)
     check(code != 0, "%s: exit code %d, expected a failure" % (what, code))
     for needle in needles:
         check(needle.lower() in err.lower(), "%s: message %r lacks %r" % (what, err.strip(), needle))
@@ -494,14 +501,34 @@ def case_hostile_xml(opts):
     err = expect_refusal(opts, [opts.demo, "-o", out, "--preset", bad], ["UTF-8"], "non-UTF-8 preset")
     check("JUCE" not in err and "ssertion" not in err, "framework messages on stderr: %r" % err)
 
+    # A parameter given twice: which copy would count? Refused as the instrument refuses
+    # it, in the tool's own words, as a preset and as a state.
+    dup_text = "<" + STATE_TAG + ">" + '<PARAM id="drive" value="1"/>' * 100 + "</" + STATE_TAG + ">"
     dup = os.path.join(opts.work, "dup.xml")
     with open(dup, "w", encoding="utf-8") as f:
-        f.write("<" + STATE_TAG + ">" + '<PARAM id="drive" value="1"/>' * 100 + "</" + STATE_TAG + ">")
-    code, _, err = run([opts.demo, "-o", out, "--preset", dup, "--length", "0.2", "-q"], opts.tool)
-    check(code == 0, "duplicate parameters: exit %d: %s" % (code, err))
-    check("JUCE" not in err and "ssertion" not in err, "framework messages on stderr: %r" % err.strip()[:300])
-    if os.path.exists(out):
-        os.remove(out)
+        f.write(dup_text)
+    dup_state = os.path.join(opts.work, "dup.state")
+    with open(dup_state, "wb") as f:
+        f.write(state_blob(dup_text))
+    for args, what in ((["--preset", dup], "cannot load preset"), (["--state", dup_state], "cannot load saved state")):
+        err = expect_refusal(opts, [opts.demo, "-o", out, "--length", "0.2", "-q"] + args, [what, "twice"],
+                             "duplicate parameters " + args[0])
+        check("JUCE" not in err and "ssertion" not in err, "framework messages on stderr: %r" % err.strip()[:300])
+
+    # Eight bytes that once made the parser loop for ever: a processing instruction
+    # inside content, then text. Refused at once as a preset and as a state.
+    pi = b"<n><??>M"
+    pi_preset = os.path.join(opts.work, "pi.xml")
+    with open(pi_preset, "wb") as f:
+        f.write(pi)
+    pi_state = os.path.join(opts.work, "pi.state")
+    with open(pi_state, "wb") as f:
+        f.write(struct.pack("<II", 0x21324356, len(pi)) + pi + b"\x00")
+    for args, what in ((["--preset", pi_preset], "cannot load preset"), (["--state", pi_state], "cannot load saved state")):
+        try:
+            expect_refusal(opts, [opts.demo, "-o", out] + args, [what], "<n><??>M " + args[0])
+        except subprocess.TimeoutExpired:
+            check(False, "<n><??>M %s: no answer within the timeout" % args[0])
 
 
 def case_hostile_files(opts):
@@ -548,6 +575,103 @@ def case_midi_contents(opts):
     check(time.time() - started < 20, "the refusal took %.1f s" % (time.time() - started))
     code, _, err = run([long_song, "-o", out, "--length", "0.5", "-q"], opts.tool)
     check(code == 0 and os.path.isfile(out), "--length 0.5 on the long song failed (%d): %s" % (code, err))
+
+
+def case_midi_storms(opts):
+    """Files that pile events up are read and played in time linear in their size: one
+    event of 10 MB (system exclusive, or an escape), 100 000 note-ons in one tick, 200 000
+    strikes of one key. A file with more events than the reader takes is refused."""
+    out = os.path.join(opts.work, "x.wav")
+    on, off = b"\x90\x3c\x64", b"\x80\x3c\x40"
+    ten_mb = b"\x40" * (10 * 1024 * 1024)
+    storm = [(0, bytes([0x90, 36 + i % 48, 100])) for i in range(100000)]
+    storm += [(480 if i == 0 else 0, bytes([0x80, 36 + i, 64])) for i in range(48)]
+    # 32767 ticks a beat: 200 000 strikes one tick apart last about three seconds.
+    strikes = [(1, on)] * 200000 + [(1, off)]
+    cases = (
+        ("sysex", [[(0, on), (0, b"\xf0" + var_length(len(ten_mb) + 1) + ten_mb + b"\xf7"), (480, off)]], 480, 0.5),
+        ("escape", [[(0, on), (0, b"\xf7" + var_length(len(ten_mb)) + ten_mb), (480, off)]], 480, 0.5),
+        ("storm", [storm], 480, 0.5),
+        ("strikes", [strikes], 32767, 200001 / 32767 * 0.5),
+    )
+    for name, tracks, ppq, last_event in cases:
+        song = os.path.join(opts.work, name + ".mid")
+        write_midi(song, tracks, ppq)
+        started = time.time()
+        code, _, err = run([song, "--rate", "48000", "--bits", "16", "--tail", "0.5", "-q", "-o", out], opts.tool, HANG)
+        print("%s: rendered in %.1f s" % (name, time.time() - started))
+        if check(code == 0 and os.path.isfile(out), "%s: render failed (%d): %s" % (name, code, err.strip()[:300])):
+            wav = Wav(out)
+            expected = math.ceil((last_event + 0.5) * 48000)
+            check(abs(wav.frames - expected) <= 1, "%s: %d frames, expected %d" % (name, wav.frames, expected))
+            check(wav.peak() > 1e-3, "%s: silent" % name)
+            os.remove(out)
+        os.remove(song)
+
+    # Two million and one events (two bytes each, on running status): refused at once.
+    crowded = os.path.join(opts.work, "crowded.mid")
+    body = b"\x00\x90\x3c\x64" + b"\x00\x3c\x64" * 2000000 + b"\x00\xff\x2f\x00"
+    with open(crowded, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(body)) + body)
+    expect_refusal(opts, [crowded, "-o", out], ["cannot read MIDI file", "more than 2000000 events"], "crowded file")
+
+
+def longest_run(text, char):
+    return max((len(m) for m in re.findall(re.escape(char) + "+", text)), default=0)
+
+
+def case_long_values(opts):
+    """Messages repeat at most 40 characters of a value (an option's argument, an ID, an
+    element name, a property read from a file), and no control character."""
+    out = os.path.join(opts.work, "x.wav")
+    long = 1000
+    cases = [
+        (["--set", "drivergain=" + "9" * long], "9"),
+        (["--set", "a" * long + "=1"], "a"),
+        (["--set", "etype=" + "7" * long], "7"),
+        (["--rate", "4" * long], "4"),
+        (["--bits", "1" * long], "1"),
+        (["--block", "2" * long], "2"),
+        (["--tail", "3" * long], "3"),
+        (["--length", "5" * long], "5"),
+        (["--tempo", "6" * long], "6"),
+        (["--seed", "8" * long], "8"),
+        (["--" + "z" * long], "z"),
+        (["--set", "q" * long], "q"),
+        (["w" * long + ".mid"], "w"),
+    ]
+    for extra, char in cases:
+        err = expect_refusal(opts, [opts.demo, "-o", out] + extra, [], "%s... (%d characters)" % (extra[-1][:12], long))
+        check(longest_run(err, char) <= 40, "%s...: %d characters repeated: %r" % (extra[-1][:12], longest_run(err, char), err[:200]))
+
+    # Element names and property values read from a preset or a state.
+    # Roots of 200 characters (a name the XML reader takes) and of 1000 (one it refuses).
+    for length in (200, long):
+        foreign = os.path.join(opts.work, "foreign.xml")
+        with open(foreign, "w", encoding="utf-8") as f:
+            f.write("<" + "R" * length + "/>")
+        err = expect_refusal(opts, [opts.demo, "-o", out, "--preset", foreign],
+                             ["cannot load preset"] + (["not a Quorvane preset"] if length < long else []), "long root")
+        check(longest_run(err, "R") <= 40, "the root's name is repeated in full: %r" % err[:200])
+        state = os.path.join(opts.work, "foreign.state")
+        with open(state, "wb") as f:
+            f.write(state_blob("<" + "S" * length + "/>"))
+        err = expect_refusal(opts, [opts.demo, "-o", out, "--state", state],
+                             ["cannot load saved state"] + (["not Quorvane's"] if length < long else []), "long state root")
+        check(longest_run(err, "S") <= 40, "the state root's name is repeated in full: %r" % err[:200])
+        os.remove(foreign)
+        os.remove(state)
+
+    preset = os.path.join(opts.work, "e.xml")
+    code, _, err = run(["--save-preset", preset, "-q"], opts.tool)
+    with open(preset, encoding="utf-8") as f:
+        text = re.sub(r'etype="[^"]*"', 'etype="%s&#9;&#27;"' % ("x" * long), f.read())
+    with open(preset, "w", encoding="utf-8") as f:
+        f.write(text)
+    code, _, err = run([opts.demo, "-o", out, "--preset", preset, "--length", "0.2", "-q"], opts.tool)
+    check(code == 0 and "silent" in err, "a long exciter type: exit %d, %r" % (code, err[:200]))
+    check(longest_run(err, "x") <= 40, "the exciter type is repeated in full: %r" % err[:200])
+    check("\x1b" not in err and "\t" not in err, "control characters on stderr: %r" % err[:200])
 
 
 def case_outputs_never_inputs(opts):
@@ -631,6 +755,8 @@ CASES = {
     "hostile-xml": case_hostile_xml,
     "hostile-files": case_hostile_files,
     "midi-contents": case_midi_contents,
+    "midi-storms": case_midi_storms,
+    "long-values": case_long_values,
     "outputs-never-inputs": case_outputs_never_inputs,
     "silent-exciter": case_silent_exciter,
     "clipping": case_clipping,
