@@ -5,10 +5,10 @@
 #     cmake --build build-fuzz -j2
 #     ctest --test-dir build-fuzz --output-on-failure
 #
-# Everything in it is compiled with the fuzzer's coverage instrumentation and the
-# sanitizers: the framework modules the processor needs, the engine, the processor, the
-# preset library, the editor's settings reader and the renderer's source. The plug-in
-# formats and the editor's window are not built.
+# Everything in it is compiled with the sanitizers, and all but the engine with the
+# fuzzer's coverage instrumentation: the framework modules the processor needs, the
+# engine, the processor, the preset library, the editor's settings reader and the
+# renderer's MIDI file reader. The plug-in formats and the editor's window are not built.
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QUORVANE_FUZZ needs clang (libFuzzer): configure a separate build folder with "
                         "-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14")
@@ -46,8 +46,7 @@ set(QUORVANE_FUZZ_OWN_SOURCES
     ${CMAKE_SOURCE_DIR}/source/presets/PresetFolders.cpp
     ${CMAKE_SOURCE_DIR}/source/presets/PresetLibrary.cpp
     ${CMAKE_SOURCE_DIR}/source/editor/LX9_EditorSettings.cpp
-    ${CMAKE_SOURCE_DIR}/tools/render/RenderOptions.cpp
-    ${CMAKE_SOURCE_DIR}/tools/render/Phrases.cpp
+    ${CMAKE_SOURCE_DIR}/tools/render/MidiFileReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FuzzHarness.cpp)
 add_library(quorvane_fuzz_core STATIC ${QUORVANE_FUZZ_OWN_SOURCES})
 set_source_files_properties(${QUORVANE_FUZZ_OWN_SOURCES} PROPERTIES COMPILE_OPTIONS "${QUORVANE_WARNINGS}")

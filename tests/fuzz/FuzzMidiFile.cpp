@@ -1,36 +1,9 @@
-// Fuzz target: a standard MIDI file, read by the renderer's own reader, then its first
-// blocks of events played through the instrument as the renderer plays them.
-//
-// The renderer's source is compiled into this file (its entry point renamed), so the
-// reader is exactly the one quorvane-render runs; it takes a path, so it gets a
-// scratch file that holds the input.
+// Fuzz target: a standard MIDI file's bytes, read by the renderer's reader, then its
+// first blocks of events played through the instrument as the renderer plays them.
 #include "FuzzHarness.h"
+#include "MidiFileReader.h"
 
-// Everything the renderer's source includes comes first, so the renaming below
-// touches nothing but its entry point.
-#include "Phrases.h"
-#include "PresetLibrary.h"
-#include "RenderOptions.h"
-#include "UntrustedXml.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
-
-#include <algorithm>
-#include <chrono>
-#include <climits>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <unistd.h>
-#include <vector>
-
-#define main quorvaneRenderMain
-#include "Main.cpp"
-#undef main
 
 namespace
 {
@@ -39,6 +12,9 @@ void check (bool condition, const char* what)
     if (! condition)
         fuzz::fail ("midi-file", what);
 }
+
+// The renderer hands the instrument at most this many events a block.
+constexpr int kMaxEventsPerBlock = 2048;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -49,50 +25,49 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const auto file = fuzz::scratchFolder().getChildFile ("input.mid");
-    if (! file.replaceWithData (data, size))
-        fuzz::fail ("midi-file", "cannot write the scratch file");
-
-    Song song;
-    try
+    quorvane::MidiFileSong song;
+    song.firstTempo = -1.0; // a refusal must leave this as it was
+    juce::String why;
+    if (! quorvane::readMidiFileBytes (data, size, song, &why))
     {
-        song = loadSong (file.getFullPathName());
-    }
-    catch (const Failure&)
-    {
-        return 0; // refused, with a reason for the user
+        check (song.firstTempo == -1.0 && song.events.empty() && song.bytes.empty(), "a refused file changed the song");
+        check (why.isNotEmpty(), "a file refused without a reason");
+        return 0;
     }
 
     // What the reader promises the renderer.
-    check (song.events.getNumEvents() > 0, "an accepted file without events");
+    check (! song.events.empty() && song.events.size() <= quorvane::kMaxMidiFileEvents, "an accepted file with no or too many events");
     check (std::isfinite (song.lastEventSeconds) && song.lastEventSeconds >= 0.0, "an end time that cannot be played");
     check (song.firstTempo == 0.0 || (song.firstTempo >= 20.0 && song.firstTempo <= 999.0), "a tempo outside 20 to 999 bpm");
     check (song.timeSigNumerator >= 1 && song.timeSigDenominator >= 1 && song.timeSigDenominator <= 64,
            "a time signature that cannot be played");
     double previous = 0.0;
-    for (const auto* holder : song.events)
+    for (const auto& event : song.events)
     {
-        const double t = holder->message.getTimeStamp();
-        check (std::isfinite (t) && t >= previous, "events out of order or at times that cannot be played");
-        check (! holder->message.isMetaEvent(), "a meta event among the events to play");
-        previous = t;
+        check (std::isfinite (event.seconds) && event.seconds >= previous && event.seconds <= song.lastEventSeconds,
+               "events out of order or at times that cannot be played");
+        check (event.size > 0 && (std::size_t) event.offset + event.size <= song.bytes.size(), "an event outside the song's bytes");
+        const auto status = song.dataOf (event)[0];
+        check (status >= 0x80 && status != 0xff, "an event that is not a channel or system-exclusive message");
+        previous = event.seconds;
     }
 
-    // The first blocks, each with the events that fall into it.
+    // The first blocks, each with the events that fall into it (a crowded block's rest
+    // starts the next one, as in the renderer).
     constexpr int kBlocks = 8;
     auto& p = fuzz::freshInstrument();
-    int next = 0;
+    size_t next = 0;
     for (int b = 0; b < kBlocks; ++b)
     {
         juce::MidiBuffer midi;
-        const auto blockEnd = (juce::int64) (b + 1) * fuzz::kBlock;
-        for (; next < song.events.getNumEvents(); ++next)
+        const auto blockStart = (juce::int64) b * fuzz::kBlock;
+        for (int inBlock = 0; inBlock < kMaxEventsPerBlock && next < song.events.size(); ++inBlock, ++next)
         {
-            const auto& message = song.events.getEventPointer (next)->message;
-            const auto sample = (juce::int64) std::llround (message.getTimeStamp() * 48000.0);
-            if (sample >= blockEnd)
+            const auto& event = song.events[next];
+            const auto sample = (juce::int64) std::llround (std::min (event.seconds, 1.0e6) * 48000.0);
+            if (sample >= blockStart + fuzz::kBlock)
                 break;
-            midi.addEvent (message, (int) std::max<juce::int64> (0, sample - b * fuzz::kBlock));
+            midi.addEvent (song.dataOf (event), (int) event.size, (int) std::max<juce::int64> (0, sample - blockStart));
         }
         fuzz::play (p, midi, 1);
         p.runPendingMidiRolls();
