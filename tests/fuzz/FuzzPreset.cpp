@@ -3,11 +3,12 @@
 //
 // An input that starts with a zero byte carries a file name first, up to the next zero
 // byte: the names derived from it (stem, category, display name, the cleaned name a
-// save would use) are checked too. Otherwise the whole input is the file's content.
+// save would use) are checked too. A file system may give a name any bytes, UTF-8 or not. Otherwise the whole input is the file's content.
 #include "FuzzHarness.h"
 #include "PresetLibrary.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -17,11 +18,14 @@ void checkNames (const juce::String& fileName)
     const auto stem = PresetFolders::stemOf (fileName);
     const auto category = PresetFolders::categoryOf (fileName);
     const auto display = PresetFolders::displayNameOf (fileName);
-    if (stem.length() > fileName.length() || category.length() > fileName.length()
-        || display.length() > fileName.length())
-        fuzz::fail ("preset", "a name derived from a file name is longer than the file name");
+    for (const auto* name : { &stem, &category, &display })
+        if (! juce::CharPointer_UTF8::isValidString (name->toRawUTF8(), std::numeric_limits<int>::max()))
+            fuzz::fail ("preset", "a name derived from a file name is not well-formed UTF-8");
+    if (category.length() > stem.length())
+        fuzz::fail ("preset", "a category longer than the name it comes from");
 
-    const auto cleaned = quorvane::PresetLibrary::cleanName (fileName);
+    // The save dialog offers the display name, and the name typed there is cleaned.
+    const auto cleaned = quorvane::PresetLibrary::cleanName (display);
     if (cleaned.length() > quorvane::PresetLibrary::maxNameLength || cleaned.containsAnyOf ("/\\:"))
         fuzz::fail ("preset", "a cleaned preset name is too long or holds a separator");
 }
