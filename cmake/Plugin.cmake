@@ -44,13 +44,20 @@ juce_add_plugin(Quorvane
 file(GLOB QUORVANE_PLUGIN_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/source/processor/*.cpp
     ${CMAKE_SOURCE_DIR}/source/editor/*.cpp
-    ${CMAKE_SOURCE_DIR}/source/presets/*.cpp)
+    ${CMAKE_SOURCE_DIR}/source/presets/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/standalone/*.cpp)
+# The Standalone's application class goes into the Standalone alone.
+set(QUORVANE_STANDALONE_APP ${CMAKE_SOURCE_DIR}/source/standalone/StandaloneApp.cpp)
+list(REMOVE_ITEM QUORVANE_PLUGIN_SOURCES ${QUORVANE_STANDALONE_APP})
 target_sources(Quorvane PRIVATE ${QUORVANE_PLUGIN_SOURCES})
-set_source_files_properties(${QUORVANE_PLUGIN_SOURCES} PROPERTIES COMPILE_OPTIONS "${QUORVANE_WARNINGS}")
+target_sources(Quorvane_Standalone PRIVATE ${QUORVANE_STANDALONE_APP})
+set_source_files_properties(${QUORVANE_PLUGIN_SOURCES} ${QUORVANE_STANDALONE_APP}
+    PROPERTIES COMPILE_OPTIONS "${QUORVANE_WARNINGS}")
 target_include_directories(Quorvane PUBLIC
     ${CMAKE_SOURCE_DIR}/source/processor
     ${CMAKE_SOURCE_DIR}/source/editor
-    ${CMAKE_SOURCE_DIR}/source/presets)
+    ${CMAKE_SOURCE_DIR}/source/presets
+    ${CMAKE_SOURCE_DIR}/source/standalone)
 
 # Debian's JUCE ignores the LV2URI argument: define it for every target.
 target_compile_definitions(Quorvane PUBLIC JucePlugin_LV2URI="${QUORVANE_LV2URI}")
@@ -67,7 +74,10 @@ target_compile_definitions(Quorvane PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1
     JUCE_MODAL_LOOPS_PERMITTED=0
-    JUCE_LOG_ASSERTIONS=1)
+    JUCE_LOG_ASSERTIONS=1
+    # The Standalone's application is the product's own (source/standalone): it keeps
+    # the settings and the saved state away from the framework's XML parser.
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
 target_link_libraries(Quorvane
     PRIVATE

@@ -14,7 +14,7 @@ packages=(
     lv2-dev libjack-jackd2-dev libpugixml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils xvfb xauth python3
-    xdotool imagemagick
+    xdotool imagemagick jackd2
     dpkg-dev file lintian
 )
 

@@ -43,6 +43,7 @@ quorvane_render_test(FailureLeavesNoOutput no-partial-output)
 quorvane_render_test(RefusesBadOptions bad-options)
 quorvane_render_test(PresetAndStateAgree preset-and-state)
 quorvane_render_test(TempoMapTiming tempo-map)
+quorvane_render_test(Tuning tuning)
 
 # quorvane-render --render-presets: auditions a folder of presets.
 set(QUORVANE_AUDITION_TEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/tests/preset_audition_test.py)

@@ -1,19 +1,13 @@
 #include "LX9_EditorSettings.h"
 
+#include "SettingsFile.h"
+#include "UntrustedXml.h"
+
 namespace LX9_EditorSettings
 {
 namespace
 {
     const char* const zoomKey = "zoomPercent";
-
-    juce::PropertiesFile::Options fileOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        options.millisecondsBeforeSaving = -1; // written at once, by save()
-        options.commonToAllUsers = false;
-        return options;
-    }
 }
 
 juce::File settingsFile()
@@ -34,10 +28,11 @@ bool isZoomStep (int percent) noexcept
 
 int loadZoomPercent()
 {
-    const auto file = settingsFile();
-    if (! file.existsAsFile())
+    // The file comes from outside the program: a special file, an oversized or hostile
+    // document is ignored, and the window opens at full size.
+    juce::PropertySet properties;
+    if (quorvane::loadUntrustedSettingsFile (settingsFile(), properties) != quorvane::FileRead::ok)
         return 100;
-    juce::PropertiesFile properties (file, fileOptions());
     const int percent = properties.getIntValue (zoomKey, 100);
     return isZoomStep (percent) ? percent : 100;
 }
@@ -46,11 +41,11 @@ bool saveZoomPercent (int percent)
 {
     if (! isZoomStep (percent))
         return false;
+    // Other entries of a readable file are kept; a file that cannot be read is replaced.
     const auto file = settingsFile();
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-    juce::PropertiesFile properties (file, fileOptions());
+    juce::PropertySet properties;
+    quorvane::loadUntrustedSettingsFile (file, properties);
     properties.setValue (zoomKey, percent);
-    return properties.save();
+    return quorvane::writeSettingsFile (file, properties.getAllProperties());
 }
 } // namespace LX9_EditorSettings

@@ -1,6 +1,8 @@
 #pragma once
 // Per-user editor settings, kept outside the instrument's state: a small XML file
-// at $XDG_CONFIG_HOME/Velmora/Quorvane.settings (default ~/.config/...).
+// at $XDG_CONFIG_HOME/Velmora/Quorvane.settings (default ~/.config/...), in the layout
+// the framework's PropertiesFile reads and writes. Only a regular file of bounded size is
+// read, and never by the framework's XML parser.
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -11,7 +13,8 @@ inline constexpr int kZoomSteps[] = { 100, 125, 150, 200 };
 
 juce::File settingsFile();
 
-// The remembered zoom in percent; 100 when none is stored or the value is not a step.
+// The remembered zoom in percent; 100 when none is stored, the value is not a step or
+// the file is refused.
 int loadZoomPercent();
 // Stores a zoom step; anything else is refused and nothing changes. Returns whether stored.
 bool saveZoomPercent (int percent);

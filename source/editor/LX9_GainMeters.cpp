@@ -4,6 +4,8 @@
 
 LX9_GainMeters::LX9_GainMeters()
 {
+    // Every paint covers the whole meter: a repaint never needs the panel behind it.
+    setOpaque (true);
     fader.setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (fader);
 }
@@ -24,6 +26,50 @@ void LX9_GainMeters::hold (float a, float b) noexcept
 {
     levelA = juce::jmax (levelA, a);
     levelB = juce::jmax (levelB, b);
+}
+
+float LX9_GainMeters::fallen (float level) noexcept
+{
+    if (level > 0.00001f)
+    {
+        level -= 0.015f;
+        if (level < 0.001f)
+            level = 0.0f;
+    }
+    return level;
+}
+
+namespace
+{
+// The arcsine stretches the top of the scale. Levels past full scale are drawn full
+// (and clipped), anything not a number as empty.
+float scaled (float level) noexcept
+{
+    return 0.7f * std::asin (level >= 0.0f ? juce::jmin (level, 1.0f) : 0.0f);
+}
+
+bool movedByAPixel (float length, float drawn) noexcept
+{
+    return std::abs (length - drawn) >= 1.0f || ((length == 0.0f) != (drawn == 0.0f));
+}
+} // namespace
+
+float LX9_GainMeters::barLength (float level) const noexcept
+{
+    return scaled (level) * (float) (vertical ? getHeight() : getWidth());
+}
+
+bool LX9_GainMeters::repaintIfMoved()
+{
+    const float nextA = fallen (levelA), nextB = fallen (levelB);
+    if (movedByAPixel (barLength (nextA), drawnA) || movedByAPixel (barLength (nextB), drawnB))
+    {
+        repaint();
+        return true;
+    }
+    levelA = nextA;
+    levelB = nextB;
+    return false;
 }
 
 juce::Colour LX9_GainMeters::barColour()
@@ -48,21 +94,15 @@ void LX9_GainMeters::paint (juce::Graphics& g)
 {
     g.fillAll (vm_sectioncolour);
 
-    // Fall of about 0.35 meter units per second at the editor's repaint rate.
-    for (float* level : { &levelA, &levelB })
-        if (*level > 0.00001f)
-        {
-            *level -= 0.015f;
-            if (*level < 0.001f)
-                *level = 0.0f;
-        }
+    // Fall of about 0.35 meter units per second at the editor's 43 ms tick.
+    levelA = fallen (levelA);
+    levelB = fallen (levelB);
 
-    // The arcsine stretches the top of the scale. Levels past full scale are drawn
-    // full (and clipped), anything not a number as empty.
-    const auto scale = [] (float level) { return 0.7f * std::asin (level >= 0.0f ? juce::jmin (level, 1.0f) : 0.0f); };
-    const float a = scale (levelA);
-    const float b = scale (levelB);
+    const float a = scaled (levelA);
+    const float b = scaled (levelB);
     const float w = (float) getWidth(), h = (float) getHeight();
+    drawnA = a * (vertical ? h : w);
+    drawnB = b * (vertical ? h : w);
 
     g.setColour (barColour());
     if (vertical)

@@ -46,6 +46,16 @@ void LX9_InfoWindow::paint (juce::Graphics& g)
     }
     g.setFont (15.0f);
     g.drawText (presetsFolder, X + 10, Y + 375, 688, 20, juce::Justification::centredLeft, true);
+    g.drawText ("Tuning:", X + 10, Y + 290, 120, 20, juce::Justification::centredLeft, true);
+    g.drawText (tuningText, X + 10, Y + 310, 688, 20, juce::Justification::centredLeft, true);
+}
+
+void LX9_InfoWindow::setTuningText (const juce::String& text)
+{
+    if (text == tuningText)
+        return;
+    tuningText = text;
+    repaint();
 }
 
 void LX9_InfoWindow::mouseDown (const juce::MouseEvent&)

@@ -1,7 +1,7 @@
 #pragma once
 // The information overlay: covers the whole editor, darkens it, and shows a box
 // with the product and version, the supported sample rate, the fixed MIDI
-// controller assignments and the folder that holds the user presets. Any click
+// controller assignments, the tuning and the folder that holds the user presets. Any click
 // on it closes it.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,6 +20,11 @@ public:
 
     juce::String presetsFolder;
 
+    // The tuning line: the scale's description and note count, or "Standard tuning".
+    void setTuningText (const juce::String& text);
+    const juce::String& getTuningText() const noexcept { return tuningText; }
+
 private:
+    juce::String tuningText { "Standard tuning" };
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LX9_InfoWindow)
 };

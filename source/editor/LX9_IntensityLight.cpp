@@ -1,16 +1,35 @@
 #include "LX9_IntensityLight.h"
 
+float LX9_IntensityLight::faded (float i) noexcept
+{
+    if (i > 0.001f)
+    {
+        i -= 0.04f;
+        if (i < 0.001f)
+            i = 0.0f;
+    }
+    return i;
+}
+
+bool LX9_IntensityLight::repaintIfChanged()
+{
+    const float next = faded (intensity);
+    if (next != drawnIntensity)
+    {
+        repaint();
+        return true;
+    }
+    intensity = next;
+    return false;
+}
+
 void LX9_IntensityLight::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff0a0a0a));
 
     // A full flash fades out over 25 repaints.
-    if (intensity > 0.001f)
-    {
-        intensity -= 0.04f;
-        if (intensity < 0.001f)
-            intensity = 0.0f;
-    }
+    intensity = faded (intensity);
+    drawnIntensity = intensity;
 
     const auto c = lx9::brightened (vm_levelcolour);
     const float glow = intensity * intensity;

@@ -10,7 +10,15 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    // The owner's tick: repaints while the light would look different (a new strike or
+    // a fade under way) and not at all while it stays dark. Returns whether it repainted.
+    bool repaintIfChanged();
+
+    // One paint's fade of an intensity.
+    static float faded (float intensity) noexcept;
+
     float intensity = 0.0f; // 0 to 1
+    float drawnIntensity = 0.0f; // what the last paint showed
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LX9_IntensityLight)

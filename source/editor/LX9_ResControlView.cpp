@@ -49,11 +49,10 @@ void LX9_ResControlView::pollMeters (const QuorvaneAudioProcessor& processor)
         meters[bar + 1].hold (LX9_GainMeters::meterPosition (processor.barPeakA[bar].load (std::memory_order_relaxed)),
                               LX9_GainMeters::meterPosition (processor.barPeakB[bar].load (std::memory_order_relaxed)));
     for (auto& meter : meters)
-        meter.repaint();
+        meter.repaintIfMoved();
 
     const float reduction = 1.0f - processor.limiterGain.load (std::memory_order_relaxed);
-    limiterView.reduction = reduction >= 0.0f ? juce::jmin (reduction, 1.0f) : 0.0f;
-    limiterView.repaint();
+    limiterView.show (reduction >= 0.0f ? juce::jmin (reduction, 1.0f) : 0.0f);
 }
 
 bool LX9_ResControlView::propertyChanged (const juce::Identifier& id)

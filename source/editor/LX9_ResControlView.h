@@ -15,7 +15,8 @@ public:
     ~LX9_ResControlView() override;
 
     // Reads the processor's published peaks and limiter gain (atomics only),
-    // raises the meters (peak hold) and sets the limiter's reduction; repaints them.
+    // raises the meters (peak hold) and sets the limiter's reduction; repaints those
+    // whose drawing moves by a pixel or more.
     void pollMeters (const QuorvaneAudioProcessor& processor);
 
     // "etype": the input bar slider means nothing for the strikers (type 5),

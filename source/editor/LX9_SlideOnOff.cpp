@@ -59,11 +59,17 @@ void LX9_SlideOnOff::timerCallback()
             stopTimer();
         }
     }
-    repaint();
+    // Only a step that changes the drawing is drawn: a switch told the state it
+    // already shows stops without a paint.
+    if (knobPos != drawnKnobPos || isOn != drawnOn || isEnabled != drawnEnabled)
+        repaint();
 }
 
 void LX9_SlideOnOff::paint (juce::Graphics& g)
 {
+    drawnKnobPos = knobPos;
+    drawnOn = isOn;
+    drawnEnabled = isEnabled;
     const float w = (float) getWidth(), h = (float) getHeight();
     juce::Path body;
     body.addRoundedRectangle (1.0f, 1.0f, w - 2.0f, h - 2.5f, 10.0f);

@@ -31,6 +31,10 @@ public:
     float lastMouseX = 0.0f;
     bool isOn = false;        // the state shown
     bool isEnabled = true;    // whether the switch reacts to the mouse
+    // What the last paint showed (a knob position no switch reaches before its first paint).
+    float drawnKnobPos = -1.0f;
+    bool drawnOn = false;
+    bool drawnEnabled = true;
 
 private:
     void positionCheck (float x);

@@ -1,12 +1,15 @@
 #include "LX9_StandaloneKeyboard.h"
 #include "LX9_Palette.h"
 
-LX9_StandaloneKeyboard::LX9_StandaloneKeyboard (QuorvaneAudioProcessor& p) : processor (p)
+LX9_StandaloneKeyboard::LX9_StandaloneKeyboard (QuorvaneAudioProcessor& processor)
+    : send ([&processor] (const juce::MidiMessage& m) { processor.queueKeyboardMessage (m); })
 {
-    keyboard.setAvailableRange (24, 108);
-    keyboard.setLowestVisibleKey (36);
-    keyboard.setKeyWidth (22.0f);
-    keyboard.setOctaveForMiddleC (4);
+    keyboard.setAvailableRange (kLowestNote, kHighestNote);
+    keyboard.setLowestVisibleKey (kLowestNote);
+    keyboard.setOctaveForMiddleC (kOctaveOfMiddleC);
+    // The computer keyboard's keys play from middle C up, all inside the range.
+    keyboard.setKeyPressBaseOctave (5);
+    keyboard.setScrollButtonsVisible (false);
     keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, vm_levelcolour);
     keyboard.setColour (juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, vm_levelcolour.withAlpha (0.3f));
     keyboard.setWantsKeyboardFocus (true);
@@ -16,21 +19,48 @@ LX9_StandaloneKeyboard::LX9_StandaloneKeyboard (QuorvaneAudioProcessor& p) : pro
 
 LX9_StandaloneKeyboard::~LX9_StandaloneKeyboard()
 {
+    // Note-offs first, while they still reach the instrument.
+    releaseHeldKeys();
     keyboardState.removeListener (this);
+}
+
+void LX9_StandaloneKeyboard::releaseHeldKeys()
+{
     keyboardState.allNotesOff (0);
 }
 
 void LX9_StandaloneKeyboard::resized()
 {
     keyboard.setBounds (getLocalBounds());
+    // The whole range across the width: 36 white keys.
+    int whiteKeys = 0;
+    for (int note = kLowestNote; note <= kHighestNote; ++note)
+        if (! juce::MidiMessage::isMidiNoteBlack (note))
+            ++whiteKeys;
+    keyboard.setKeyWidth ((float) getWidth() / (float) whiteKeys);
+    keyboard.setLowestVisibleKey (kLowestNote);
+}
+
+void LX9_StandaloneKeyboard::visibilityChanged()
+{
+    if (! isShowing())
+        releaseHeldKeys();
+}
+
+void LX9_StandaloneKeyboard::parentHierarchyChanged()
+{
+    if (! isShowing())
+        releaseHeldKeys();
 }
 
 void LX9_StandaloneKeyboard::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
-    processor.queueKeyboardMessage (juce::MidiMessage::noteOn (channel, note, velocity));
+    if (note >= kLowestNote && note <= kHighestNote && send)
+        send (juce::MidiMessage::noteOn (channel, note, velocity));
 }
 
 void LX9_StandaloneKeyboard::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
-    processor.queueKeyboardMessage (juce::MidiMessage::noteOff (channel, note, velocity));
+    if (note >= kLowestNote && note <= kHighestNote && send)
+        send (juce::MidiMessage::noteOff (channel, note, velocity));
 }

@@ -2,6 +2,7 @@
 #include "LX9_EditorSettings.h"
 #include "LX9_LookAndFeel.h"
 #include "LX9_OpenGLProbe.h"
+#include "LX9_ScreenPresence.h"
 #include "PresetFolders.h"
 
 using namespace quorvane;
@@ -52,8 +53,8 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
       resonatorView (vts),
       resSetupView (vts)
 {
-    // Draw through OpenGL where the display offers it; otherwise the software renderer
-    // draws the same pixels.
+    // Draw through OpenGL where a graphics processor does the work; otherwise the
+    // software renderer draws the same pixels for less.
     if (LX9_OpenGLProbe::openGLIsUsable())
     {
         juce::Component* top = this;
@@ -86,6 +87,7 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
     addChildComponent (infoWindow);
 
     infoWindow.presetsFolder = PresetFolders::presetFolderOf (processor.dataFolder).getFullPathName();
+    showTuning();
 
     if (processor.isStandaloneInstance())
         addOnScreenKeyboard();
@@ -236,6 +238,7 @@ void QuorvaneAudioProcessorEditor::showView()
 
 void QuorvaneAudioProcessorEditor::syncView()
 {
+    showTuning();
     // Spring positions and switches of the drawing (positions clamped to the bars).
     resonatorView.syncFromState();
     odgView.syncFromState();
@@ -339,6 +342,11 @@ void QuorvaneAudioProcessorEditor::reactToProperty (const juce::Identifier& id)
         repaint();
         return;
     }
+    if (id == kProp_TuningScale_ID || id == kProp_TuningMap_ID)
+    {
+        showTuning();
+        return;
+    }
 
     const int index = propertyIndexOf (id);
     if (index < 0)
@@ -390,25 +398,61 @@ void QuorvaneAudioProcessorEditor::timerCallback()
 {
     applyPendingChanges();
 
-    resControlView.pollMeters (processor);
-
-    for (size_t i = 0; i < barLights.size(); ++i)
+    // A window nobody can see does no drawing work: meters, limiter and lights wait,
+    // and the strikes that happen meanwhile stay pending until the window is back.
+    // The display is asked about three times a second (a round trip each time).
+    if (slowTickCounter == 0)
     {
-        auto& light = barLights[i];
-        if (! light.isVisible())
-            continue;
-        if (processor.barStruck[i].load())
+        const bool seen = LX9_ScreenPresence::canBeSeen (*this);
+        if (seen && ! drawingShown)
+            resumeDrawing();
+        drawingShown = seen;
+    }
+    const bool seen = drawingShown;
+
+    if (seen)
+    {
+        // Each repaints only what moved.
+        resControlView.pollMeters (processor);
+
+        for (size_t i = 0; i < barLights.size(); ++i)
         {
-            light.intensity = juce::jmax (light.intensity, 0.998545f);
-            processor.barStruck[i].exchange (false);
+            auto& light = barLights[i];
+            if (! light.isVisible())
+                continue;
+            if (processor.barStruck[i].load())
+            {
+                light.intensity = juce::jmax (light.intensity, 0.998545f);
+                processor.barStruck[i].exchange (false);
+            }
+            light.repaintIfChanged();
         }
-        light.repaint();
     }
 
     if (++slowTickCounter >= kSlowTicks)
     {
         slowTickCounter = 0;
         slowTick();
+    }
+}
+
+// The window is back on the screen: what the meters and lights held from before it
+// went is stale, and strikes that happened while it was away do not flash.
+void QuorvaneAudioProcessorEditor::resumeDrawing()
+{
+    for (auto& meter : resControlView.meters)
+    {
+        meter.levelA = meter.levelB = 0.0f;
+        meter.repaint();
+    }
+    resControlView.limiterView.reduction = 0.0f;
+    resControlView.limiterView.repaint();
+    for (size_t i = 0; i < barLights.size(); ++i)
+    {
+        barLights[i].intensity = 0.0f;
+        barLights[i].repaint();
+        if (barLights[i].isVisible())
+            processor.barStruck[i].store (false);
     }
 }
 
@@ -439,8 +483,6 @@ void QuorvaneAudioProcessorEditor::slowTick()
         resSetupView.springChanged = false;
     }
 
-    resControlView.repaint();
-
     if (resonatorView.randomiseRequested)
     {
         const auto unlocked = resSetupView.unlockedBars();
@@ -461,19 +503,85 @@ void QuorvaneAudioProcessorEditor::slowTick()
 }
 
 //==============================================================================
-void QuorvaneAudioProcessorEditor::showZoomMenu()
+juce::PopupMenu QuorvaneAudioProcessorEditor::createHeaderMenu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader ("Zoom");
     for (int step : LX9_EditorSettings::kZoomSteps)
         menu.addItem (step, juce::String (step) + " %", true, step == zoomPercent);
+    menu.addSectionHeader ("Tuning");
+    menu.addItem (loadScaleId, "Load scale (.scl)...");
+    menu.addItem (loadKeyboardMapId, "Load keyboard map (.kbm)...");
+    menu.addItem (standardTuningId, "Standard tuning", true, processor.readCurrentTuning().standard);
+    return menu;
+}
+
+void QuorvaneAudioProcessorEditor::showZoomMenu()
+{
     juce::Component::SafePointer<QuorvaneAudioProcessorEditor> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                        [safe] (int chosen)
-                        {
-                            if (safe != nullptr && chosen > 0)
-                                safe->setZoomPercent (chosen);
-                        });
+    createHeaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                      [safe] (int chosen)
+                                      {
+                                          if (safe != nullptr)
+                                              safe->headerMenuChosen (chosen);
+                                      });
+}
+
+void QuorvaneAudioProcessorEditor::headerMenuChosen (int id)
+{
+    switch (id)
+    {
+        case loadScaleId:       chooseTuningFile (false); return;
+        case loadKeyboardMapId: chooseTuningFile (true); return;
+        case standardTuningId:  processor.setTuningTexts ({}, {}); return;
+        default:                break;
+    }
+    if (id > 0)
+        setZoomPercent (id);
+}
+
+void QuorvaneAudioProcessorEditor::chooseTuningFile (bool isMap)
+{
+    tuningChooser = std::make_unique<juce::FileChooser> (isMap ? "Load keyboard map" : "Load scale", juce::File(),
+                                                         isMap ? "*.kbm" : "*.scl");
+    juce::Component::SafePointer<QuorvaneAudioProcessorEditor> safe (this);
+    tuningChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [safe, isMap] (const juce::FileChooser& chooser)
+                                {
+                                    const auto file = chooser.getResult();
+                                    if (safe == nullptr || file == juce::File())
+                                        return;
+                                    juce::String why;
+                                    if (! safe->loadTuningFile (file, isMap, why))
+                                        juce::AlertWindow::showMessageBoxAsync (
+                                            juce::MessageBoxIconType::WarningIcon,
+                                            isMap ? "Keyboard map not loaded" : "Scale not loaded",
+                                            file.getFileName() + ": " + why, {}, safe.getComponent());
+                                });
+}
+
+bool QuorvaneAudioProcessorEditor::loadTuningFile (const juce::File& file, bool isMap, juce::String& why)
+{
+    juce::String text;
+    if (! quorvane::loadTuningFile (file, isMap, text, why))
+        return false;
+    const auto& state = valueTreeState.state;
+    const auto scaleText = isMap ? state[kProp_TuningScale_ID].toString() : text;
+    const auto mapText = isMap ? text : state[kProp_TuningMap_ID].toString();
+    // A mapping whose reference key plays nothing is refused only with its scale.
+    const auto reading = quorvane::readTuning (scaleText, mapText);
+    if (reading.refused)
+    {
+        why = reading.reason;
+        return false;
+    }
+    processor.setTuningTexts (scaleText, mapText);
+    return true;
+}
+
+void QuorvaneAudioProcessorEditor::showTuning()
+{
+    infoWindow.setTuningText (quorvane::describeTuning (processor.readCurrentTuning()));
 }
 
 void QuorvaneAudioProcessorEditor::setZoomPercent (int percent)

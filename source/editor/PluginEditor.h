@@ -73,6 +73,20 @@ public:
     void setZoomPercent (int percent);
     float getHostScale() const noexcept { return hostScale; }
 
+    // The header's right-click menu: the zoom steps, then the tuning.
+    enum HeaderMenuId
+    {
+        loadScaleId = 1001,
+        loadKeyboardMapId,
+        standardTuningId
+    };
+    juce::PopupMenu createHeaderMenu() const;
+    void headerMenuChosen (int id);
+    // Loads a scale (isMap false) or keyboard mapping file as the tuning, keeping the
+    // other half. A file that is not a regular file of bounded size or that the
+    // reader refuses changes nothing: false, with the reason in why.
+    bool loadTuningFile (const juce::File& file, bool isMap, juce::String& why);
+
     // The Standalone shows an on-screen keyboard under the window.
     void addOnScreenKeyboard();
     LX9_StandaloneKeyboard* getOnScreenKeyboard() const noexcept { return keyboard.get(); }
@@ -110,7 +124,10 @@ private:
     void mirrorEqualiser (const juce::String& parameterID, float value);
     void applyPendingChanges();
     void slowTick();
+    void resumeDrawing();
     void showZoomMenu();
+    void chooseTuningFile (bool isMap);
+    void showTuning();
     void applyScale();
     int contentHeight() const noexcept { return kHeight + (keyboard != nullptr ? LX9_StandaloneKeyboard::kHeight : 0); }
 
@@ -122,6 +139,9 @@ private:
     std::array<std::atomic<bool>, 6> pendingEq {};
 
     std::unique_ptr<LX9_StandaloneKeyboard> keyboard;
+// Whether the last tick found the window on the screen.
+    bool drawingShown = true;
+    std::unique_ptr<juce::FileChooser> tuningChooser;
     int zoomPercent = 100;
     float hostScale = 1.0f;
 

@@ -49,12 +49,33 @@ void PresetsDialog::openForSave()
     open();
     categoryBox.setVisible (true);
     nameField.setVisible (true);
-    if (isShowing())
-        nameField.grabKeyboardFocus();
     nameField.clear();
     repaint();
+    // The drop-down's menu that asked for the dialog is still closing and takes the
+    // keyboard focus back with it: the name field takes it once the menu has gone.
+    focusNameField (kFocusChecks);
 }
 
+void PresetsDialog::focusNameField (int checksLeft)
+{
+    juce::Component::SafePointer<PresetsDialog> safe (this);
+    juce::MessageManager::callAsync ([safe, checksLeft]
+    {
+        if (safe == nullptr || ! safe->isShowing() || safe->dialogMode != saveMode)
+            return;
+        // The window may get the focus back from the display a little later, and then
+        // hands it to whatever held it before the menu: look again for a short while,
+        // unless the user has moved it within the dialog.
+        if (! safe->hasKeyboardFocus (true))
+            safe->nameField.grabKeyboardFocus();
+        if (checksLeft > 1)
+            juce::Timer::callAfterDelay (kFocusCheckMs, [safe, checksLeft]
+            {
+                if (safe != nullptr)
+                    safe->focusNameField (checksLeft - 1);
+            });
+    });
+}
 void PresetsDialog::openForDelete (const juce::String& presetName)
 {
     dialogMode = deleteMode;

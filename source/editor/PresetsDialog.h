@@ -18,7 +18,8 @@ public:
     PresetsDialog();
     ~PresetsDialog() override;
 
-    // Shows the dialog asking for a name and a category.
+    // Shows the dialog asking for a name and a category; the name field takes the
+    // keyboard focus as soon as it can (asynchronously), so typing goes straight in.
     void openForSave();
     // Shows the dialog asking to confirm the deletion of the named preset.
     void openForDelete (const juce::String& presetName);
@@ -38,6 +39,10 @@ private:
     void buttonClicked (juce::Button*) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void open();
+    void focusNameField (int checksLeft);
+
+    // The name field's claim on the focus is checked for about half a second.
+    static constexpr int kFocusChecks = 10, kFocusCheckMs = 50;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetsDialog)
 };

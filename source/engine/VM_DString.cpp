@@ -153,19 +153,44 @@ void VM_DString::noteOn(int note, double velocity, double sustain, double tone, 
                         double chorus) noexcept
 {
     note = std::clamp(note, 24, 84);
-    // Parameters arrive in their catalogue ranges; anything else is pulled back in.
-    sustain = clampTo(sustain, 1.0, 15.0);
-    tone = clampTo(tone, 10.0, 90.0);
-    inharm = clampTo(inharm, 0.0, 100.0);
     chorus = clampTo(chorus, 0.0, 100.0);
-    const double position = clampTo(pluckPos, 0.0, 1.0);
 
+    // The targets from the note table: the pitch, and a whole tone either side of it
+    // for the bend (the lowest notes bend no lower than themselves).
     main.f = noteHz(note);
     main.up = noteHz(note + 2);
     main.down = note < 26 ? noteHz(note) : noteHz(note - 2);
     second.up = noteHz(note + 14);
     second.down = noteHz(note + 10);
     second.f = std::max(2.0 * noteFrequency(note), kLowestFrequency) * (1.0 - 5e-5 * chorus);
+    start(velocity, sustain, tone, inharm);
+}
+
+void VM_DString::noteOnAt(double frequency, double velocity, double sustain, double tone, double inharm,
+                          double chorus) noexcept
+{
+    // Held within the pitches of the notes a voice plays (24 to 84), as a note is.
+    const double f = clampTo(frequency, noteFrequency(24), noteFrequency(84));
+    chorus = clampTo(chorus, 0.0, 100.0);
+
+    // A whole tone either side for the bend, as the note table gives it.
+    const double tone2 = 1.122462048309373; // 2^(2/12)
+    main.f = f;
+    main.up = f * tone2;
+    main.down = std::max(f / tone2, kLowestFrequency);
+    second.up = 2.0 * f * tone2;
+    second.down = std::max(2.0 * f / tone2, kLowestFrequency);
+    second.f = std::max(2.0 * f, kLowestFrequency) * (1.0 - 5e-5 * chorus);
+    start(velocity, sustain, tone, inharm);
+}
+
+void VM_DString::start(double velocity, double sustain, double tone, double inharm) noexcept
+{
+    // Parameters arrive in their catalogue ranges; anything else is pulled back in.
+    sustain = clampTo(sustain, 1.0, 15.0);
+    tone = clampTo(tone, 10.0, 90.0);
+    inharm = clampTo(inharm, 0.0, 100.0);
+    const double position = clampTo(pluckPos, 0.0, 1.0);
 
     if (inharm < 0.001)
         inharm = 0.0;

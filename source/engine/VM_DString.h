@@ -40,6 +40,11 @@ public:
     // Reads bowedMode, pitchedBarMode and pluckPos, which the caller sets first.
     void noteOn(int note, double velocity, double sustain, double tone, double inharm,
                 double chorus) noexcept;
+    // Starts the voice at a frequency of its own (a tuning's value for the note)
+    // instead of the note table's; the frequency is held within the pitches of
+    // notes 24 to 84, and the bend reaches a whole tone either side of it.
+    void noteOnAt(double frequency, double velocity, double sustain, double tone, double inharm,
+                  double chorus) noexcept;
     // Starts a linear fade of the output gain by step per sample (active voices only).
     void release(double step) noexcept;
 
@@ -118,6 +123,8 @@ private:
         void zeroBeyond(int first) noexcept;
     };
 
+    // The note start once the pitch targets are set.
+    void start(double velocity, double sustain, double tone, double inharm) noexcept;
     template <int Size>
     void computeCoefficients(Grid<Size>& s, double f) noexcept;
     template <int Size>

@@ -149,6 +149,16 @@ double VM_SBowInst::noteFrequency(double note) noexcept
     return std::clamp(finiteOr(f, 440.0), 32.7, 1244.51);
 }
 
+double VM_SBowInst::bentFrequency(const VM_SBow& v, double bend) noexcept
+{
+    if (v.tunedFreq > 0.0)
+    {
+        const double f = v.tunedFreq * std::exp2(2.0 * bend / 12.0);
+        return std::clamp(finiteOr(f, 440.0), 32.7, 1244.51);
+    }
+    return noteFrequency(v.note + 2.0 * bend);
+}
+
 void VM_SBowInst::prepare(double engineRate) noexcept
 {
     k = 1.0 / engineRate;
@@ -185,11 +195,12 @@ void VM_SBowInst::setTimes(double attack, double decay, double release, double p
     }
 }
 
-void VM_SBowInst::noteOn(int note, int channel, double velocity, double slide) noexcept
+void VM_SBowInst::noteOn(int note, int channel, double velocity, double slide, double tunedFreq) noexcept
 {
     velocity = finiteOr(velocity, 0.0);
     slide = std::clamp(finiteOr(slide, 0.0), 0.0, 1.0);
-    const double f = noteFrequency(note);
+    tunedFreq = finiteOr(tunedFreq, 0.0);
+    const double f = tunedFreq > 0.0 ? std::clamp(tunedFreq, 32.7, 1244.51) : noteFrequency(note);
 
     if (!poly)
     {
@@ -211,6 +222,7 @@ void VM_SBowInst::noteOn(int note, int channel, double velocity, double slide) n
             }
         }
         v.note = note;
+        v.tunedFreq = tunedFreq;
         v.startEnvelope();
         noteEntry[0] = note;
         gainTarget[0] = 1.0;
@@ -257,6 +269,7 @@ void VM_SBowInst::noteOn(int note, int channel, double velocity, double slide) n
         gainTarget[j] = gain[j] = 0.7 * velocity + 0.3;
 
     v.note = note;
+    v.tunedFreq = tunedFreq;
     v.targetFreq = v.currentFreq = f;
     v.glideStep = 0.0;
     v.startEnvelope();
@@ -308,7 +321,7 @@ void VM_SBowInst::setPitchBend(double bend, int channel, bool glide) noexcept
         VM_SBow& v = voices[j];
         if (v.active)
         {
-            v.targetFreq = v.currentFreq = noteFrequency(v.note + 2.0 * bend);
+            v.targetFreq = v.currentFreq = bentFrequency(v, bend);
             v.glideStep = 0.0;
         }
         return;
@@ -317,7 +330,7 @@ void VM_SBowInst::setPitchBend(double bend, int channel, bool glide) noexcept
     VM_SBow& v = voices[0];
     if (!v.active)
         return;
-    const double f = noteFrequency(v.note + 2.0 * bend);
+    const double f = bentFrequency(v, bend);
     if (glide && v.portaTime >= 0.001)
     {
         v.targetFreq = f;

@@ -37,6 +37,7 @@ public:
 
     uint8_t active = 0;
     double note = 60.0;
+    double tunedFreq = 0.0; // the note's frequency under a tuning; 0: the equal-tempered formula
     double targetFreq = 261.63, currentFreq = 261.63, glideStep = 0.0; // Hz, Hz per sample
     double phase = 0.0;                                                 // radians
     double vibratoDepth = 0.0;
@@ -70,8 +71,10 @@ public:
     // note start of the sawtooth before noteOn.
     void setTimes(double attack, double decay, double release, double porta) noexcept;
 
-    // slide is the MPE per-note timbre value (0 outside MPE).
-    void noteOn(int note, int channel, double velocity, double slide) noexcept;
+    // slide is the MPE per-note timbre value (0 outside MPE). tunedFreq, when above
+    // 0, is the note's frequency under a tuning, used in place of the equal-tempered
+    // formula; bends multiply it as they do the formula's value.
+    void noteOn(int note, int channel, double velocity, double slide, double tunedFreq = 0.0) noexcept;
     // Poly: releases the voice keyed by the channel (MPE) or the note. Mono:
     // counts the held notes down and releases voice 0 when none is left.
     void noteOff(int note, int channel) noexcept;
@@ -92,6 +95,9 @@ public:
     double next() noexcept;
 
     static double noteFrequency(double note) noexcept;
+    // A voice's frequency under a bend in [-1, 1] of +-2 semitones (wider in MPE),
+    // held within what the sawtooth plays.
+    static double bentFrequency(const VM_SBow& v, double bend) noexcept;
 
     VM_SBow voices[kNumVoices];
     double gainTarget[kNumVoices] = {1, 1, 1, 1, 1, 1, 1};

@@ -17,17 +17,6 @@ const juce::Identifier kParamType { "PARAM" };
 const juce::Identifier kParamId { "id" };
 const juce::Identifier kParamValue { "value" };
 
-juce::var defaultValueOf (const PropSpec& prop)
-{
-    switch (prop.kind)
-    {
-        case PropKind::Int:    return (int) prop.def;
-        case PropKind::Double: return prop.def;
-        case PropKind::Text:   break;
-    }
-    return kDefaultPresetNotes;
-}
-
 bool isFiniteNumber (const juce::var& v)
 {
     if (v.isString())
@@ -81,7 +70,7 @@ juce::ValueTree readPresetData (const void* data, std::size_t numBytes, juce::St
 
     for (const auto& prop : kPropCatalogue)
         if (! tree.hasProperty (*prop.id))
-            tree.setProperty (*prop.id, defaultValueOf (prop), nullptr);
+            tree.setProperty (*prop.id, defaultPropertyValue (prop), nullptr);
 
     for (const auto& spec : kParamCatalogue)
     {

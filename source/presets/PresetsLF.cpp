@@ -19,3 +19,9 @@ juce::Font PresetsLF::getComboBoxFont (juce::ComboBox&)
 {
     return juce::Font (18.0f);
 }
+
+void PresetsLF::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (1, 1, box.getWidth() - 2, box.getHeight() - 2);
+    label.setFont (getComboBoxFont (box));
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Look of the preset bar's drop-down: no box of its own (the bar paints the
-// background), centred text of height 18, and a menu of 255 x 25 entries in text 16.
+// background), text of height 18 centred across the whole box (it draws no arrow, so
+// it keeps no room for one), and a menu of 255 x 25 entries in text 16.
 
 #include "LX9_LookAndFeel.h"
 
@@ -13,4 +14,5 @@ public:
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                        int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 };

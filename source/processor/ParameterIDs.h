@@ -241,6 +241,9 @@ inline const juce::Identifier kProp_Spring6On_ID { "spring6on" };
 inline const juce::Identifier kProp_Spring7On_ID { "spring7on" };
 inline const juce::Identifier kProp_Spring8On_ID { "spring8on" };
 inline const juce::Identifier kProp_Spring9On_ID { "spring9on" };
+// The tuning: the text of a scale file and of a keyboard mapping file (empty: none).
+inline const juce::Identifier kProp_TuningScale_ID { "tuningscale" };
+inline const juce::Identifier kProp_TuningMap_ID { "tuningmap" };
 
 // Type of the state tree.
 inline const juce::Identifier statevts { "APVTSQuorvanepluginin" };
@@ -414,7 +417,9 @@ struct PropSpec
     X(Spring6On, Int, 1.0) \
     X(Spring7On, Int, 1.0) \
     X(Spring8On, Int, 1.0) \
-    X(Spring9On, Int, 1.0)
+    X(Spring9On, Int, 1.0) \
+    X(TuningScale, Text, 0.0) \
+    X(TuningMap, Text, 0.0)
 
 inline const PropSpec kPropCatalogue[] = {
 #define QUORVANE_PROPERTY_SPEC(name, kind, def) { &kProp_##name##_ID, PropKind::kind, def },
@@ -430,6 +435,19 @@ inline const juce::String kDefaultPresetNotes { "Preset notes" };
 // Longest preset notes, in characters: the notes field takes no more when typing, and
 // longer notes in a state or preset from outside are cut to this.
 inline constexpr int kMaxPresetNotesLength = 65536;
+
+// A property's default as the tree holds it: a number, the preset notes' text, or
+// empty text (the tuning files: none loaded).
+inline juce::var defaultPropertyValue (const PropSpec& prop)
+{
+    switch (prop.kind)
+    {
+        case PropKind::Int:    return (int) prop.def;
+        case PropKind::Double: return prop.def;
+        case PropKind::Text:   break;
+    }
+    return prop.id == &kProp_PresetNotes_ID ? kDefaultPresetNotes : juce::String();
+}
 
 // ---- The audio thread's cached parameter pointers, in their declared order ----
 // The pointers in their declared order, as one list from which the enum and the ID

@@ -113,10 +113,7 @@ void QuorvaneAudioProcessor::loadDefaultProperties()
 {
     for (int i = kFirstDefaultProperty; i < kNumProps; ++i)
     {
-        const auto& prop = kPropCatalogue[i];
-        const juce::var value = prop.kind == PropKind::Int ? juce::var ((int) prop.def)
-                                                           : juce::var (prop.def);
-        setProperty (*prop.id, value);
+        setProperty (*kPropCatalogue[i].id, defaultPropertyValue (kPropCatalogue[i]));
     }
 }
 
@@ -153,21 +150,94 @@ void QuorvaneAudioProcessor::refreshPropertyMirror()
     const auto& tree = valueTreeState.state;
     for (int i = 0; i < kNumProps; ++i)
     {
+        // The tuning texts are no numbers (and may be long): the table carries them.
+        if (i == prTuningScale || i == prTuningMap)
+        {
+            propertyMirror[(size_t) i].store (0.0, std::memory_order_relaxed);
+            continue;
+        }
         const auto* v = tree.getPropertyPointer (*kPropCatalogue[i].id);
         const double value = v == nullptr ? 0.0 : numberFromVar (*v);
         propertyMirror[(size_t) i].store (value, std::memory_order_relaxed);
     }
 }
 
-void QuorvaneAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+void QuorvaneAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id)
 {
     if (tree == valueTreeState.state)
+    {
         refreshPropertyMirror();
+        if (id == kProp_TuningScale_ID || id == kProp_TuningMap_ID)
+            publishTuning();
+    }
 }
 
 void QuorvaneAudioProcessor::valueTreeRedirected (juce::ValueTree&)
 {
     refreshPropertyMirror();
+    publishTuning();
+}
+
+//==============================================================================
+// The tuning
+
+void QuorvaneAudioProcessor::publishTuning()
+{
+    const juce::ScopedLock sl (tuningLock);
+    const auto& tree = valueTreeState.state;
+    auto& slot = tuningSlots[(size_t) tuningBack];
+    readTuning (tree[kProp_TuningScale_ID].toString(), tree[kProp_TuningMap_ID].toString(), &slot);
+    tuningBack = tuningMiddle.exchange (tuningBack | kTuningFresh, std::memory_order_acq_rel) & 3;
+}
+
+void QuorvaneAudioProcessor::takeNewestTuning() noexcept
+{
+    if ((tuningMiddle.load (std::memory_order_acquire) & kTuningFresh) == 0)
+        return;
+    tuningFront = tuningMiddle.exchange (tuningFront, std::memory_order_acq_rel) & 3;
+    activeTuning = tuningSlots[(size_t) tuningFront];
+}
+
+void QuorvaneAudioProcessor::setTuningTexts (const juce::String& scaleText, const juce::String& mapText)
+{
+    const ScopedResyncHold hold (*this);
+    setProperty (kProp_TuningScale_ID, scaleText);
+    setProperty (kProp_TuningMap_ID, mapText);
+    requestResync();
+}
+
+quorvane::TuningReading QuorvaneAudioProcessor::readCurrentTuning() const
+{
+    juce::String scaleText, mapText;
+    {
+        const juce::ScopedLock sl (stateLock);
+        scaleText = valueTreeState.state[kProp_TuningScale_ID].toString();
+        mapText = valueTreeState.state[kProp_TuningMap_ID].toString();
+    }
+    return readTuning (scaleText, mapText);
+}
+
+namespace
+{
+bool tuningTextTooLong (const juce::ValueTree& tree, const juce::Identifier& id)
+{
+    const auto* v = tree.getPropertyPointer (id);
+    return v != nullptr && v->toString().getNumBytesAsUTF8() > vm::kMaxTuningTextBytes;
+}
+} // namespace
+
+bool QuorvaneAudioProcessor::tuningTextsTooLong (const juce::ValueTree& tree)
+{
+    return tuningTextTooLong (tree, kProp_TuningScale_ID) || tuningTextTooLong (tree, kProp_TuningMap_ID);
+}
+
+void QuorvaneAudioProcessor::boundTuningTexts (juce::ValueTree& tree)
+{
+    // A text the reader would refuse for its length alone is not kept: the tree then
+    // holds the standard tuning, as a state saved without a tuning does.
+    for (const auto* id : { &kProp_TuningScale_ID, &kProp_TuningMap_ID })
+        if (tuningTextTooLong (tree, *id))
+            tree.removeProperty (*id, nullptr);
 }
 
 //==============================================================================
@@ -219,6 +289,7 @@ void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     {
         auto tree = juce::ValueTree::fromXml (*xml);
         limitPresetNotes (tree);
+        boundTuningTexts (tree);
         const juce::ScopedLock sl (stateLock);
         keepCurrentValuesOfMissingParameters (tree);
         valueTreeState.replaceState (tree);
@@ -259,8 +330,14 @@ juce::ValueTree QuorvaneAudioProcessor::copyCurrentState()
 
 void QuorvaneAudioProcessor::replaceState (const juce::ValueTree& tree)
 {
+    auto bounded = tree;
+    if (tuningTextsTooLong (tree))
+    {
+        bounded = tree.createCopy();
+        boundTuningTexts (bounded);
+    }
     const juce::ScopedLock sl (stateLock);
-    valueTreeState.replaceState (tree);
+    valueTreeState.replaceState (bounded);
 }
 
 //==============================================================================

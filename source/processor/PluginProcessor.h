@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterIDs.h"
+#include "TuningFiles.h"
 
 #include "VM_BarNet.h"
 #include "VM_ButterFilter.h"
@@ -251,6 +252,17 @@ public:
     void calcFrame (float& driverPeak, float& minGain, float* barPeaksA, float* barPeaksB,
                     float& outL, float& outR) noexcept;
 
+    //==============================================================================
+    // The tuning: the texts of a scale and a keyboard mapping (empty: the instrument's
+    // own equal temperament). Writers set both properties under a re-map hold and ask
+    // for the re-map; the texts are read into a table of note frequencies on the
+    // writer's thread and the audio thread takes the newest table at its next syncUp.
+    void setTuningTexts (const juce::String& scaleText, const juce::String& mapText);
+    // What the present texts amount to (message thread).
+    quorvane::TuningReading readCurrentTuning() const;
+    // The table the engine plays with (audio thread, or tests between blocks).
+    const vm::TuningTable& activeTuningTable() const noexcept { return activeTuning; }
+
     // Any thread: asks the audio thread to restart the gate LFOs at its next gate
     // sample, LFO 1 at phase 0 and LFO 2 at the "gatephase" offset.
     void realignGateLfos() noexcept { gate.requestPhaseAlignment (vm::VM_Gate::phaseFromDegrees (param (quorvane::ppGatePhase))); }
@@ -281,6 +293,11 @@ public:
 private:
     //==============================================================================
     void refreshPropertyMirror();
+    // Reads the tree's tuning texts into a table and hands it to the audio thread.
+    void publishTuning();
+    // Drops tuning texts longer than the reader takes from a tree about to be restored.
+    static void boundTuningTexts (juce::ValueTree& tree);
+    static bool tuningTextsTooLong (const juce::ValueTree& tree);
     void keepCurrentValuesOfMissingParameters (juce::ValueTree& tree) const;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeRedirected (juce::ValueTree&) override;
@@ -291,7 +308,7 @@ private:
 
     // Block loop pieces
     void handleMidiEvent (const juce::MidiMessage& message) noexcept;
-    void startStringVoice (int note, int channel, float velocity) noexcept;
+    void startStringVoice (int note, int channel, float velocity, double tunedFreq) noexcept;
     void refreshPerBlock() noexcept;
     void advanceBlockSmoothers() noexcept;
     bool skipSilentBlock (int numSamples) noexcept;
@@ -461,6 +478,19 @@ public:
     juce::String dataFolder;
 
 private:
+    // The tuning handed from writers to the audio thread: a triple buffer. Writers
+    // (serialised by tuningLock, which the audio thread never takes) fill the back
+    // slot and swap it with the middle one, marking it fresh; syncUp swaps a fresh
+    // middle slot with its front one and copies it into activeTuning.
+    static constexpr int kTuningFresh = 4;
+    juce::CriticalSection tuningLock;
+    std::array<vm::TuningTable, 3> tuningSlots {};
+    int tuningBack = 0;
+    int tuningFront = 1;
+    std::atomic<int> tuningMiddle { 2 };
+    vm::TuningTable activeTuning;
+    void takeNewestTuning() noexcept;
+
     // Re-maps asked for and served (the audio thread serves every request raised
     // before it began its syncUp), writers' holds, and the framework's reset request.
     std::atomic<uint32_t> resyncRequested { 0 };

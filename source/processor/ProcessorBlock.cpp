@@ -333,6 +333,17 @@ void QuorvaneAudioProcessor::handleMidiEvent (const juce::MidiMessage& message) 
         if (note < kLowestNote || note > kHighestNote)
             return;
 
+        // Under a tuning, the pitched exciters take the note's frequency from its
+        // table, and a key the tuning leaves unmapped plays nothing. (0: the models'
+        // own equal temperament. The strikers are not pitched by note.)
+        double tunedFreq = 0.0;
+        if (activeTuning.active && exciterType >= 1 && exciterType <= 4)
+        {
+            tunedFreq = activeTuning.frequency (note);
+            if (! (tunedFreq > 0.0))
+                return;
+        }
+
         if (isNoteOn)
         {
             const float velocity = unitFromByte (d2);
@@ -346,18 +357,18 @@ void QuorvaneAudioProcessor::handleMidiEvent (const juce::MidiMessage& message) 
                     sawtooth.setTimes (param (ppAttack), param (ppDecay), param (ppRelease), param (ppPorta) / 1000.0);
                     if (mpeMode)
                     {
-                        sawtooth.noteOn (note, channel, velocity, channelSlide[(size_t) channel]);
+                        sawtooth.noteOn (note, channel, velocity, channelSlide[(size_t) channel], tunedFreq);
                     }
                     else
                     {
-                        sawtooth.noteOn (note, 0, velocity, 0.0);
+                        sawtooth.noteOn (note, 0, velocity, 0.0, tunedFreq);
                         sawtooth.setPitchBend (pitchBend, channel, true);
                     }
                     break;
                 case 2:
                 case 3:
                 case 4:
-                    startStringVoice (note, channel, velocity);
+                    startStringVoice (note, channel, velocity, tunedFreq);
                     break;
                 case 5:
                     strikers.noteOn (note, channel, mpeMode ? 1.0 - channelSlide[(size_t) channel] : (double) velocity);
@@ -549,7 +560,7 @@ void QuorvaneAudioProcessor::handleMidiEvent (const juce::MidiMessage& message) 
     }
 }
 
-void QuorvaneAudioProcessor::startStringVoice (int note, int channel, float velocityIn) noexcept
+void QuorvaneAudioProcessor::startStringVoice (int note, int channel, float velocityIn, double tunedFreq) noexcept
 {
     const double sustain = param (ppStringSustain);
     const double tone = param (ppStringTone);
@@ -577,7 +588,10 @@ void QuorvaneAudioProcessor::startStringVoice (int note, int channel, float velo
                 voice.pluckPos = slide;
         }
         currentStringVoice = freeVoice;
-        voice.noteOn (note, velocity, sustain, tone, inharm, chorus);
+        if (tunedFreq > 0.0)
+            voice.noteOnAt (tunedFreq, velocity, sustain, tone, inharm, chorus);
+        else
+            voice.noteOn (note, velocity, sustain, tone, inharm, chorus);
         stringVoiceKey[(size_t) freeVoice] = mpeMode ? channel : note;
         stringVoiceNote[(size_t) freeVoice] = note;
 

@@ -120,6 +120,9 @@ void QuorvaneAudioProcessor::releaseResources() {}
 //==============================================================================
 void QuorvaneAudioProcessor::syncUp()
 {
+    // 0. The newest tuning a writer handed over.
+    takeNewestTuning();
+
     // 1. Every smoother jumps to its parameter.
     for (int i = 0; i < kNumSmoothers; ++i)
         smoothers[(size_t) i].snap (param (kSmootherParams[i]));

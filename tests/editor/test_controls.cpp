@@ -487,3 +487,40 @@ TEST (SelectionButtons, ChosenOptionReadsBrightTheOthersDim)
     for (auto* b : { &chosen, &other })
         b->setLookAndFeel (nullptr);
 }
+
+//==============================================================================
+TEST (IntensityLight, RepaintsWhileItFadesAndNeverWhileDark)
+{
+    LX9_IntensityLight light;
+    light.setSize (16, 16);
+    renderOver (light);
+    EXPECT_FALSE (light.repaintIfChanged()) << "dark stays dark without a paint";
+
+    light.intensity = 0.998545f; // a strike
+    int paints = 0;
+    while (light.repaintIfChanged() && paints < 100)
+    {
+        renderOver (light);
+        ++paints;
+    }
+    EXPECT_EQ (paints, 25) << "every step of the fade is drawn, then nothing";
+    EXPECT_EQ (light.intensity, 0.0f);
+    EXPECT_FALSE (light.repaintIfChanged());
+}
+
+TEST_F (SwitchTest, ASwitchToldWhatItShowsAsksForNoPaint)
+{
+    sw.setOn (true);
+    for (int tick = 0; tick < 7; ++tick)
+        sw.timerCallback();
+    renderOver (sw);
+    EXPECT_EQ (sw.drawnKnobPos, 20.0f);
+    EXPECT_TRUE (sw.drawnOn);
+
+    // Told again (a preset load re-applies every switch): one tick, no change to draw.
+    sw.setOn (true);
+    sw.timerCallback();
+    EXPECT_FALSE (sw.isTimerRunning());
+    EXPECT_EQ (sw.knobPos, sw.drawnKnobPos);
+    EXPECT_EQ (sw.isOn, sw.drawnOn);
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 namespace
 {
 class FailOnAssertionLogger : public juce::Logger
@@ -19,6 +21,11 @@ class FailOnAssertionLogger : public juce::Logger
 
 int main (int argc, char** argv)
 {
+    // The few tests that open a window on a display (keyboard focus) meet a server
+    // without a window manager, which answers some requests with errors Xlib would
+    // exit on.
+    XInitThreads();
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI framework;
     FailOnAssertionLogger logger;

@@ -683,3 +683,52 @@ TEST_F (MainWindow, EveryParameterButTheEqualisersMovesExactlyOneSlider)
     EXPECT_EQ (bindings, 85);
     EXPECT_EQ (bound.size(), 85u) << "no slider follows two parameters";
 }
+
+//==============================================================================
+// The header's right-click menu loads a tuning beside the zoom steps; the information
+// window names the scale, and "Standard tuning" takes it away again.
+TEST_F (MainWindow, HeaderMenuLoadsATuningAndTheInformationWindowNamesIt)
+{
+    juce::StringArray items;
+    const auto menu = editor->createHeaderMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! it.getItem().isSectionHeader)
+            items.add (it.getItem().text);
+    EXPECT_EQ (items, juce::StringArray ({ "100 %", "125 %", "150 %", "200 %", "Load scale (.scl)...",
+                                           "Load keyboard map (.kbm)...", "Standard tuning" }));
+    EXPECT_EQ (editor->infoWindow.getTuningText(), "Standard tuning");
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("quorvane-tuning-files", {}, false);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto scale = folder.getChildFile ("pelog.scl");
+    const juce::String scaleText = "! pelog.scl\nPelog, seven tones\n7\n120.0\n270.0\n540.0\n670.0\n785.0\n950.0\n2/1\n";
+    ASSERT_TRUE (scale.replaceWithText (scaleText, false, false, "\n"));
+    const auto broken = folder.getChildFile ("broken.kbm");
+    ASSERT_TRUE (broken.replaceWithText ("12\n0\n127\nmiddle\n"));
+    takeResyncRequest();
+
+    juce::String why;
+    ASSERT_TRUE (editor->loadTuningFile (scale, false, why)) << why;
+    EXPECT_TRUE (takeResyncRequest());
+    EXPECT_EQ (state.state[kProp_TuningScale_ID].toString(), scaleText);
+    EXPECT_EQ (editor->infoWindow.getTuningText(), "Pelog, seven tones - 7 notes");
+
+    // A refused file changes nothing and says where it went wrong.
+    EXPECT_FALSE (editor->loadTuningFile (broken, true, why));
+    EXPECT_TRUE (why.contains ("line 4")) << why;
+    EXPECT_FALSE (editor->loadTuningFile (folder, false, why));
+    EXPECT_FALSE (takeResyncRequest());
+    EXPECT_EQ (state.state[kProp_TuningMap_ID].toString(), juce::String());
+    EXPECT_EQ (state.state[kProp_TuningScale_ID].toString(), scaleText);
+
+    // The window shows it.
+    const auto image = renderOver (editor->infoWindow, vm_backcolour);
+    EXPECT_TRUE (areaHasDetail (image, { 135, 460, 688, 20 })); // the tuning line
+
+    editor->headerMenuChosen (QuorvaneAudioProcessorEditor::standardTuningId);
+    EXPECT_TRUE (takeResyncRequest());
+    EXPECT_EQ (state.state[kProp_TuningScale_ID].toString(), juce::String());
+    EXPECT_EQ (editor->infoWindow.getTuningText(), "Standard tuning");
+    folder.deleteRecursively();
+}

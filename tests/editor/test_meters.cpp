@@ -144,3 +144,73 @@ TEST (LimiterView, MarkerMovesRightWithTheReduction)
     snapshot (view);
     EXPECT_EQ (view.reduction, 0.0f) << "the fall stops at zero";
 }
+
+//==============================================================================
+// The editor's tick asks a meter for a paint only when the drawing would move by a
+// pixel or more; without a paint the level falls all the same.
+TEST_F (MeterTest, RepaintsOnlyWhenABarWouldMoveAPixel)
+{
+    draw(); // silence drawn
+    EXPECT_FALSE (meter.repaintIfMoved()) << "silence stays silent without a paint";
+
+    meter.hold (0.5f, 0.0f);
+    EXPECT_TRUE (meter.repaintIfMoved()) << "a new peak";
+    draw();
+    // The same peak held again and again: the drawing stands still.
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        meter.hold (0.5f, 0.0f);
+        EXPECT_FALSE (meter.repaintIfMoved()) << "tick " << tick;
+    }
+    // Peaks that move the bar's top by less than a pixel (180 px high) are not drawn.
+    meter.hold (0.5005f, 0.0f);
+    EXPECT_FALSE (meter.repaintIfMoved());
+    meter.hold (0.52f, 0.0f);
+    EXPECT_TRUE (meter.repaintIfMoved()) << "about 3 pixels higher";
+    draw();
+
+    // After the peak the bars fall, each step drawn, down to an empty meter and no more.
+    int paints = 0;
+    while (meter.repaintIfMoved() && paints < 100)
+    {
+        draw();
+        ++paints;
+    }
+    EXPECT_EQ (meter.levelA, 0.0f);
+    EXPECT_GT (paints, 30);
+    EXPECT_LT (paints, 40) << "one paint per fall step of 0.015";
+    EXPECT_FALSE (meter.repaintIfMoved());
+}
+
+TEST (GainMeterFall, ALevelFallsAtThePaintsPaceWhenNothingIsDrawn)
+{
+    // A meter too short for a fall step to move its bar by a pixel (here 20 pixels
+    // wide, lying down): the tick takes the fall step itself, and the level still
+    // reaches zero.
+    LX9_GainMeters meter;
+    meter.setSize (20, 8);
+    meter.levelA = 0.1f;
+    for (int tick = 0; tick < 20; ++tick)
+        if (meter.repaintIfMoved())
+            paintOnly (meter);
+    EXPECT_EQ (meter.levelA, 0.0f);
+    EXPECT_EQ (meter.drawnA, 0.0f) << "the empty bar was drawn";
+}
+
+TEST (LimiterView, RepaintsOnlyWhenTheMarkerMoves)
+{
+    LX9_LimiterView view;
+    view.setSize (180, 17);
+    snapshot (view);
+    EXPECT_FALSE (view.show (0.0f)) << "no reduction, nothing to draw";
+    EXPECT_TRUE (view.show (0.2f));
+    snapshot (view);
+    EXPECT_FALSE (view.show (0.2f)) << "the same reduction: the marker stands";
+    EXPECT_FALSE (view.show (0.2f + 0.003f)) << "half a pixel";
+    EXPECT_TRUE (view.show (0.25f));
+    snapshot (view);
+    EXPECT_TRUE (view.show (0.0f)) << "back to rest";
+    snapshot (view);
+    EXPECT_EQ (markerLeft (snapshot (view)), 5);
+    EXPECT_FALSE (view.show (0.0f));
+}

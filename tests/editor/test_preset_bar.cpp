@@ -6,6 +6,7 @@
 #include "PresetNotes.h"
 #include "PresetsDialog.h"
 
+#include <functional>
 #include <thread>
 
 // The framework's own step of its message loop (Linux), for the text field's
@@ -306,3 +307,125 @@ TEST_F (PresetBarFixture, NotesFieldDrawsItsRoundedBox)
     EXPECT_EQ (notes.notesField.getText(), "Preset notes");
 }
 } // namespace
+
+//==============================================================================
+namespace
+{
+// Horizontal middle of the text drawn in the drop-down: halfway between its leftmost
+// and rightmost inked columns between the arrows.
+double textMiddle (const juce::Image& image)
+{
+    int left = -1, right = -1;
+    for (int x = 31; x < 286; ++x)
+        for (int y = 5; y < 27; ++y)
+            if ((int) image.getPixelAt (x, y).getGreen() - (int) vm_sectioncolour.getGreen() > 40)
+            {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+    return left < 0 ? -1.0 : (left + right + 1) / 2.0;
+}
+} // namespace
+
+// The name sits in the middle between the two arrows (x = 21 and x = 296), whatever
+// its length.
+TEST_F (PresetBarFixture, TheNameIsCentredBetweenTheArrows)
+{
+    const double middle = (21.0 + 296.0) / 2.0;
+    struct Case
+    {
+        int id;
+        const char* text;
+    };
+    const Case cases[] = { { 4, "Default Instrument" }, { 5, "Deep 2" }, { 6, "Deep 10" }, { 7, "Glass" } };
+    for (const auto& c : cases)
+    {
+        bar->presetBox.setSelectedId (c.id, juce::dontSendNotification);
+        ASSERT_EQ (bar->presetBox.getText(), c.text);
+        const double centre = textMiddle (edtest::snapshot (*bar));
+        EXPECT_NEAR (centre, middle, 1.5) << c.text;
+    }
+}
+
+//==============================================================================
+// "Save As..." picked from the drop-down's own menu on screen, with the framework's
+// key events: once the menu has closed the name field holds the keyboard focus, and
+// typed keys land in it without a click.
+namespace
+{
+void pumpMessages (int milliseconds, std::function<bool()> until = {})
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (until && until())
+            return;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+
+void typeInto (juce::Component& focused, const juce::String& text)
+{
+    for (auto c : text)
+        focused.keyPressed (juce::KeyPress ((int) c, {}, c));
+}
+} // namespace
+
+TEST_F (PresetBarFixture, SaveAsFromTheMenuGivesTheNameFieldTheKeyboardFocus)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "keyboard focus needs a display";
+
+    struct Window : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (vm_backcolour); }
+    } window;
+    window.setSize (950, 700);
+    window.addAndMakeVisible (*bar);
+    bar->setBounds (210, 5, 315, 32);
+    window.addChildComponent (dialog);
+    dialog.setBounds (0, 0, 950, 700);
+    window.setOpaque (true);
+    window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window.setVisible (true);
+    window.toFront (true);
+    pumpMessages (2000, [&] { return window.isShowing() && window.getPeer()->isFocused(); });
+    ASSERT_TRUE (window.isShowing());
+
+    // A click on the drop-down focuses it and opens its menu in a window of its own,
+    // with the current entry ("Default Instrument") highlighted; two entries up is
+    // "Save As...".
+    bar->presetBox.grabKeyboardFocus();
+    bar->presetBox.showPopup();
+    pumpMessages (1000, [&] { return bar->presetBox.isPopupActive(); });
+    pumpMessages (300);
+    juce::Component* menu = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &window && c->isShowing())
+            menu = c;
+    ASSERT_NE (menu, nullptr) << "the menu's window";
+    for (auto key : { juce::KeyPress::upKey, juce::KeyPress::upKey, juce::KeyPress::returnKey })
+    {
+        menu->keyPressed (juce::KeyPress (key));
+        pumpMessages (50);
+    }
+    pumpMessages (1500, [&] { return dialog.nameField.hasKeyboardFocus (false); });
+
+    ASSERT_TRUE (dialog.isVisible());
+    EXPECT_EQ (dialog.dialogMode, PresetsDialog::saveMode);
+    EXPECT_TRUE (dialog.nameField.hasKeyboardFocus (false));
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (focused, nullptr);
+    typeInto (*focused, "Warm");
+    EXPECT_EQ (dialog.nameField.getText(), "Warm") << "typed straight into the name field";
+    focused->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (200);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (root.getChildFile ("Presets/Bars.Warm.vmpreset").existsAsFile());
+
+    window.removeFromDesktop();
+    window.removeAllChildren();
+}

@@ -34,6 +34,28 @@ add_test(NAME Standalone.StartsAndKeepsRunning
     COMMAND sh -c "[ -n \"$DISPLAY\" ] || exit 77; timeout -s TERM 4 '$<TARGET_FILE:Quorvane_Standalone>' >/dev/null 2>&1; test $? -eq 124")
 set_tests_properties(Standalone.StartsAndKeepsRunning PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "${QUORVANE_TEST_DATA_HOME}")
 
+# The Standalone started by a user of its own: what it writes at quit it reads back, a
+# state chosen from its menu is read only from a regular file, and hostile files as its
+# settings, its saved state or the editor's settings neither stop its window nor change
+# anything but the bad file (skipped without a display).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+    foreach(test IN ITEMS SavesAndRestoresItsFiles:save-and-restore
+                          LoadsAChosenStateOnlyFromARegularFile:load-state
+                          StartsDespiteHostileFiles:hostile)
+        string(REPLACE ":" ";" test ${test})
+        list(GET test 0 name)
+        list(GET test 1 case)
+        add_test(NAME Standalone.${name}
+            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/standalone/start_test.py ${case}
+                --app $<TARGET_FILE:Quorvane_Standalone>
+                --work ${CMAKE_BINARY_DIR}/standalone-tests/${case})
+        set_tests_properties(Standalone.${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS standalone)
+    endforeach()
+    # It clicks into the window: no other window may open over it meanwhile.
+    set_tests_properties(Standalone.LoadsAChosenStateOnlyFromARegularFile PROPERTIES RUN_SERIAL TRUE)
+endif()
+
 # The factory presets travel with every plug-in format.
 add_test(NAME Bundles.CarryTheFactoryPresets
     COMMAND sh -c "for d in '$<TARGET_FILE_DIR:Quorvane_VST3>/../Resources/Presets' '$<TARGET_FILE_DIR:Quorvane_LV2>/Presets' '$<TARGET_FILE_DIR:Quorvane_Standalone>/Presets'; do n=$(ls \"$d\"/*.vmpreset | wc -l); echo \"$d: $n presets\"; [ \"$n\" -ge 28 ] || exit 1; done")

@@ -236,6 +236,29 @@ void applySetting (QuorvaneAudioProcessor& processor, const juce::String& id, co
           + " (the IDs are the PARAM ids and root attributes of a preset written by --save-preset)");
 }
 
+// --scl and --kbm: the tuning, each file replacing its half of the present one.
+void loadTuning (QuorvaneAudioProcessor& processor, const render::Options& options)
+{
+    const auto& state = processor.getValueTreeState().state;
+    auto scaleText = state[quorvane::kProp_TuningScale_ID].toString();
+    auto mapText = state[quorvane::kProp_TuningMap_ID].toString();
+    auto read = [] (const juce::String& arg, bool isMap, juce::String& text)
+    {
+        juce::String why;
+        if (! quorvane::loadTuningFile (render::fileFromArgument (arg), isMap, text, why))
+            fail ("cannot load " + juce::String (isMap ? "keyboard map " : "scale ") + quoted (arg) + ": " + why);
+    };
+    if (options.scaleArg.isNotEmpty())
+        read (options.scaleArg, false, scaleText);
+    if (options.keyboardMapArg.isNotEmpty())
+        read (options.keyboardMapArg, true, mapText);
+
+    const auto reading = quorvane::readTuning (scaleText, mapText);
+    if (reading.refused)
+        fail ("cannot use the tuning: " + reading.reason);
+    processor.setTuningTexts (scaleText, mapText);
+}
+
 // Writes the processor's present state as a preset file (the XML of its state tree).
 void savePreset (QuorvaneAudioProcessor& processor, const juce::String& arg)
 {
@@ -421,6 +444,10 @@ void checkOutputsAreNotInputs (const render::Options& options)
         inputs.push_back ({ "the preset", options.presetArg });
     if (options.stateArg.isNotEmpty())
         inputs.push_back ({ "the saved state", options.stateArg });
+    if (options.scaleArg.isNotEmpty())
+        inputs.push_back ({ "the scale", options.scaleArg });
+    if (options.keyboardMapArg.isNotEmpty())
+        inputs.push_back ({ "the keyboard map", options.keyboardMapArg });
     if (options.savePresetArg.isNotEmpty())
         outputs.push_back ({ "preset", options.savePresetArg });
 
@@ -827,6 +854,8 @@ int run (const render::Options& options)
         loadState (*processor, options.stateArg);
     for (const auto& [id, value] : options.settings)
         applySetting (*processor, id, value);
+    if (options.scaleArg.isNotEmpty() || options.keyboardMapArg.isNotEmpty())
+        loadTuning (*processor, options);
 
     if (options.savePresetArg.isNotEmpty())
     {

@@ -42,7 +42,7 @@ bool takesValue (const juce::String& name)
     return name == "-o" || name == "--output" || name == "--rate" || name == "--bits"
         || name == "--block" || name == "--preset" || name == "--state" || name == "--tail"
         || name == "--length" || name == "--tempo" || name == "--save-preset" || name == "--seed"
-        || name == "--set";
+        || name == "--set" || name == "--scl" || name == "--kbm";
 }
 } // namespace
 
@@ -64,6 +64,11 @@ juce::String usageText()
            "      --save-preset FILE  write the starting state (the default instrument, or\n"
            "                        what --preset or --state loaded) as a preset file;\n"
            "                        without a MIDI file nothing is rendered\n"
+           "      --scl FILE        tune to a Scala scale file (.scl); without --kbm, note 60\n"
+           "                        is its degree 0 at 261.625565 Hz\n"
+           "      --kbm FILE        map the keys with a Scala keyboard mapping file (.kbm);\n"
+           "                        both apply after the preset or state is loaded, and\n"
+           "                        --save-preset keeps them\n"
            "      --render-presets FOLDER OUTFOLDER\n"
            "                        play a short phrase of its category (Bars, Bass, Leads,\n"
            "                        Pads, Strikes, Strings, Soundscapes) through every preset\n"
@@ -203,6 +208,15 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
             }
             options.savePresetArg = value;
         }
+        else if (name == "--scl" || name == "--kbm")
+        {
+            if (value.isEmpty())
+            {
+                error = "option " + name + " needs a file name";
+                return std::nullopt;
+            }
+            (name == "--scl" ? options.scaleArg : options.keyboardMapArg) = value;
+        }
         else if (name == "--preset" || name == "--state")
         {
             if (value.isEmpty())
@@ -300,9 +314,10 @@ std::optional<Options> parseOptions (int argc, const char* const* argv, juce::St
     if (options.renderPresetsDir.isNotEmpty())
     {
         if (inputSeen || options.outputArg.isNotEmpty() || options.presetArg.isNotEmpty()
-            || options.stateArg.isNotEmpty() || options.savePresetArg.isNotEmpty())
+            || options.stateArg.isNotEmpty() || options.savePresetArg.isNotEmpty()
+            || options.scaleArg.isNotEmpty() || options.keyboardMapArg.isNotEmpty())
         {
-            error = "--render-presets renders the presets of a folder: it takes no MIDI file, -o, --preset, --state or --save-preset";
+            error = "--render-presets renders the presets of a folder: it takes no MIDI file, -o, --preset, --state, --save-preset, --scl or --kbm";
             return std::nullopt;
         }
         return options;

@@ -16,6 +16,8 @@ struct Options
     juce::String presetArg;         // an XML preset file
     juce::String stateArg;          // a saved state blob as a host stores it
     juce::String savePresetArg;     // write the starting state as a preset, render nothing
+    juce::String scaleArg;          // a scale file (.scl): the tuning, after the preset or state
+    juce::String keyboardMapArg;    // a keyboard mapping file (.kbm) for the tuning
     juce::String renderPresetsDir;  // audition: every preset of this folder ...
     juce::String renderPresetsOut;  // ... into one WAV file each in this folder
     int rate = 48000;

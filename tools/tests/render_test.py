@@ -740,6 +740,87 @@ def case_clipping(opts):
     check("clipped" not in err, "a float render reports clipping: %r" % err)
 
 
+def peak_frequency(wav, start, count, guess):
+    """The strongest spectral peak of the left channel within +-100 cents of guess,
+    to about a tenth of a cent (Hann window, DFT by the Goertzel recursion)."""
+    values, scale = wav.values
+    x = [values[(start + i) * wav.channels] * scale for i in range(count)]
+    x = [v * (0.5 - 0.5 * math.cos(2 * math.pi * i / (count - 1))) for i, v in enumerate(x)]
+
+    def magnitude(cents):
+        w = 2 * math.pi * guess * 2 ** (cents / 1200.0) / wav.rate
+        c = 2 * math.cos(w)
+        s1 = s2 = 0.0
+        for v in x:
+            s1, s2 = v + c * s1 - s2, s1
+        return math.hypot(s1 - s2 * math.cos(w), s2 * math.sin(w))
+
+    best = max(range(-100, 101, 5), key=magnitude)
+    low, high = best - 5.0, best + 5.0
+    while high - low > 0.1:
+        a, b = low + (high - low) / 3, high - (high - low) / 3
+        if magnitude(a) < magnitude(b):
+            low = a
+        else:
+            high = b
+    return guess * 2 ** ((low + high) / 2400.0)
+
+
+def case_tuning(opts):
+    """--scl and --kbm tune the instrument: the rendered pitch follows the scale, --save-preset
+    keeps both files' text, the preset plays the same, and a malformed file is refused with
+    its line number."""
+    import xml.etree.ElementTree as ElementTree
+    scale = os.path.join(opts.work, "19-edo.scl")
+    scale_text = "! 19-edo.scl\n!\n19 equal steps of the octave\n 19\n!\n" + "".join(
+        " %.10f\n" % (1200.0 * k / 19) for k in range(1, 20))
+    with open(scale, "w") as f:
+        f.write(scale_text)
+    keymap = os.path.join(opts.work, "plain.kbm")
+    keymap_text = "! plain.kbm\n0\n0\n127\n60\n60\n261.625565\n19\n"
+    with open(keymap, "w") as f:
+        f.write(keymap_text)
+
+    saved = os.path.join(opts.work, "tuned.xml")
+    code, _, err = run(["--scl", scale, "--kbm", keymap, "--save-preset", saved, "-q"], opts.tool)
+    if not check(code == 0, "--scl with --save-preset failed (%d): %s" % (code, err)):
+        return
+    root = ElementTree.parse(saved).getroot()
+    check(root.get("tuningscale") == scale_text, "the preset's scale text differs from the file")
+    check(root.get("tuningmap") == keymap_text, "the preset's keyboard map text differs from the file")
+
+    # One sawtooth note (k = 5 steps above middle C), the exciter alone at the output.
+    song = os.path.join(opts.work, "note.mid")
+    write_midi(song, [[(0, b"\x90\x41\x64"), (960, b"\x80\x41\x00")]])
+    sawtooth = ["--set", "etype=1", "--set", "drivergain=100"] + sum(
+        (["--set", "bar%dgain=0" % b] for b in range(5)), [])
+    renders = {}
+    for name, extra in (("scl", ["--scl", scale, "--kbm", keymap]), ("preset", ["--preset", saved]),
+                        ("standard", [])):
+        out = os.path.join(opts.work, name + ".wav")
+        code, _, err = run([song, "-o", out, "--bits", "32", "--tail", "0", "-q"] + extra + sawtooth, opts.tool)
+        if not check(code == 0, "%s render failed (%d): %s" % (name, code, err)):
+            return
+        renders[name] = Wav(out)
+    target = 261.625565 * 2 ** (5 / 19.0)
+    measured = peak_frequency(renders["scl"], 4800, 16384, target)
+    error = 1200 * math.log2(measured / target)
+    print("19 steps, note 65: target %.3f Hz, measured %.3f Hz, %+.3f cents" % (target, measured, error))
+    check(abs(error) < 1.0, "note 65 under 19 steps sounds %+.2f cents off %.3f Hz" % (error, target))
+    check(renders["scl"].values == renders["preset"].values, "the saved preset plays differently from --scl/--kbm")
+    equal = 440.0 * 2 ** ((65 - 69) / 12.0)
+    standard = peak_frequency(renders["standard"], 4800, 16384, equal)
+    check(abs(1200 * math.log2(standard / equal)) < 1.0, "without a tuning note 65 is not at %.3f Hz" % equal)
+
+    broken = os.path.join(opts.work, "broken.scl")
+    with open(broken, "w") as f:
+        f.write("Broken\n2\n-3/2\n2/1\n")
+    expect_refusal(opts, [song, "-o", os.path.join(opts.work, "x.wav"), "--scl", broken],
+                   ["broken.scl", "line 3", "negative ratio"], "a malformed scale")
+    expect_refusal(opts, [song, "-o", os.path.join(opts.work, "x.wav"), "--kbm", os.path.join(opts.work, "none.kbm")],
+                   ["none.kbm", "does not exist"], "a missing keyboard map")
+
+
 CASES = {
     "demo": case_demo,
     "bits": case_bits,
@@ -760,6 +841,7 @@ CASES = {
     "outputs-never-inputs": case_outputs_never_inputs,
     "silent-exciter": case_silent_exciter,
     "clipping": case_clipping,
+    "tuning": case_tuning,
 }
 
 
