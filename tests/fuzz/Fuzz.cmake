@@ -120,3 +120,4 @@ quorvane_add_fuzzer(settings ${CMAKE_CURRENT_LIST_DIR}/FuzzSettings.cpp settings
 quorvane_add_fuzzer(editor-settings ${CMAKE_CURRENT_LIST_DIR}/FuzzEditorSettings.cpp settings xml.dict 65536)
 quorvane_add_fuzzer(midi-file ${CMAKE_CURRENT_LIST_DIR}/FuzzMidiFile.cpp midi-file midi.dict 65536)
 quorvane_add_fuzzer(midi-stream ${CMAKE_CURRENT_LIST_DIR}/FuzzMidiStream.cpp midi-stream "" 4096)
+quorvane_add_fuzzer(scala ${CMAKE_CURRENT_LIST_DIR}/fuzz_scala.cpp scala "" 65536)

@@ -16,7 +16,7 @@ import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 ROOT = HERE.parents[1]
-TARGETS = ("state", "preset", "settings", "midi-file", "midi-stream")
+TARGETS = ("state", "preset", "settings", "midi-file", "midi-stream", "scala")
 
 # A complete state as the instrument writes it (one of the factory presets).
 BASE_DOCUMENT = (ROOT / "presets" / "Bars.Glass Marimba.vmpreset").read_bytes()
