@@ -2,7 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -82,8 +84,16 @@ void initialise()
 
     // Private folders in place of the user's: the processor prepares a preset folder
     // under the data folder, the settings readers look under the configuration folder.
-    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("quorvane-fuzz-" + juce::String ((int) ::getpid()));
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    // A run that failed left its folder behind (it aborts without clean-up): folders of
+    // processes that are gone are removed.
+    for (const auto& stale : temp.findChildFiles (juce::File::findDirectories, false, "quorvane-fuzz-*"))
+    {
+        const int pid = stale.getFileName().fromLastOccurrenceOf ("-", false, false).getIntValue();
+        if (pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH)
+            stale.deleteRecursively();
+    }
+    const auto base = temp.getChildFile ("quorvane-fuzz-" + juce::String ((int) ::getpid()));
     base.deleteRecursively();
     base.createDirectory();
     scratch() = base;
