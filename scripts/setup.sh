@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake make g++ pkg-config
+    clang-14 libclang-rt-14-dev
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev

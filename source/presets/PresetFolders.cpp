@@ -1,5 +1,8 @@
 #include "PresetFolders.h"
 
+#include <cstring>
+#include <string>
+
 namespace quorvane
 {
 const juce::String PresetFolders::extension { ".vmpreset" };
@@ -7,6 +10,49 @@ const juce::String PresetFolders::extension { ".vmpreset" };
 namespace
 {
 const char* const kMakerAndProduct = "Velmora/Quorvane";
+
+// A file name as the file system gives it may hold any bytes, and the framework keeps
+// them as they are. Its string functions measure a string by its characters and then
+// copy its bytes, so a name that is not well-formed UTF-8 (a broken or overlong
+// sequence, a surrogate) would be copied past the end of the new string. Names are
+// rebuilt before anything is derived from them: every byte that does not belong to a
+// well-formed character becomes U+FFFD.
+juce::String wellFormed (const juce::String& text)
+{
+    const char* raw = text.toRawUTF8();
+    const auto* bytes = reinterpret_cast<const unsigned char*> (raw);
+    const std::size_t n = std::strlen (raw);
+    std::string out;
+    bool clean = true;
+    for (std::size_t i = 0; i < n;)
+    {
+        const unsigned char b = bytes[i];
+        const std::size_t length = b < 0x80 ? 1 : (b >= 0xc2 && b <= 0xdf) ? 2 : (b >= 0xe0 && b <= 0xef) ? 3
+                                                : (b >= 0xf0 && b <= 0xf4) ? 4 : 0;
+        bool ok = length > 0 && i + length <= n;
+        for (std::size_t k = 1; ok && k < length; ++k)
+            ok = (bytes[i + k] & 0xc0) == 0x80;
+        if (ok && length > 2)
+        {
+            // No overlong forms, no surrogates, nothing beyond U+10FFFF.
+            const unsigned char second = bytes[i + 1];
+            ok = ! ((b == 0xe0 && second < 0xa0) || (b == 0xed && second >= 0xa0) || (b == 0xf0 && second < 0x90)
+                    || (b == 0xf4 && second >= 0x90));
+        }
+        if (ok)
+        {
+            out.append (raw + i, length);
+            i += length;
+        }
+        else
+        {
+            out += "\xef\xbf\xbd";
+            clean = false;
+            ++i;
+        }
+    }
+    return clean ? text : juce::String::fromUTF8 (out.data(), (int) out.size());
+}
 
 // The XDG base-directory rules: unset, empty or relative values are ignored.
 juce::File absoluteFromEnvironment (const juce::String& value)
@@ -133,9 +179,10 @@ bool PresetFolders::holdsNoPreset (const juce::File& presetFolder)
 
 juce::String PresetFolders::stemOf (const juce::String& fileName)
 {
-    if (fileName.length() <= extensionLength)
+    const auto name = wellFormed (fileName);
+    if (name.length() <= extensionLength)
         return {};
-    return fileName.dropLastCharacters (extensionLength);
+    return name.dropLastCharacters (extensionLength);
 }
 
 juce::String PresetFolders::categoryOf (const juce::String& fileName)
@@ -148,6 +195,6 @@ juce::String PresetFolders::categoryOf (const juce::String& fileName)
 
 juce::String PresetFolders::displayNameOf (const juce::String& fileName)
 {
-    return fileName.fromFirstOccurrenceOf (".", false, false).dropLastCharacters (extensionLength);
+    return wellFormed (fileName).fromFirstOccurrenceOf (".", false, false).dropLastCharacters (extensionLength);
 }
 } // namespace quorvane

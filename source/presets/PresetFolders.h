@@ -40,7 +40,8 @@ struct PresetFolders
     // True when no preset file of the folder has a name beyond the bare extension.
     static bool holdsNoPreset (const juce::File& presetFolder);
 
-    // Names derived from a file name such as "Pads.Slow Glass.vmpreset".
+    // Names derived from a file name such as "Pads.Slow Glass.vmpreset". A file system
+    // may put any bytes in a name: those that are not well-formed UTF-8 come out as U+FFFD.
     static juce::String stemOf (const juce::String& fileName);        // "Pads.Slow Glass"
     static juce::String categoryOf (const juce::String& fileName);    // "Pads"
     static juce::String displayNameOf (const juce::String& fileName); // "Slow Glass"

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -181,6 +185,50 @@ TEST (PresetNames, DerivedFromTheFileName)
         EXPECT_EQ (PresetLibrary::getPresetCategory (c.file), c.category) << c.file;
         EXPECT_EQ (PresetFolders::displayNameOf (c.file), c.name) << c.file;
     }
+}
+
+// A file system may put any bytes in a name; what is not well-formed UTF-8 (a broken,
+// overlong or cut sequence, a surrogate) comes out of the names as U+FFFD, and every
+// derived name is well-formed.
+TEST (PresetNames, NamesThatAreNotUtf8ComeOutWellFormed)
+{
+    struct Case { const char* file; const char* stem; const char* category; const char* name; };
+    const Case cases[] = {
+        { "Pads.Bad\xe0x.vmpreset", "Pads.Bad\xef\xbf\xbdx", "Pads", "Bad\xef\xbf\xbdx" },
+        { "Keys.\xc1\x81.vmpreset", "Keys.\xef\xbf\xbd\xef\xbf\xbd", "Keys", "\xef\xbf\xbd\xef\xbf\xbd" },
+        { "Keys.\xed\xa0\x80.vmpreset", "Keys.\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", "Keys",
+          "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd" },
+        { "B\xffss.Cut\xe2\x82.vmpreset", "B\xef\xbf\xbdss.Cut\xef\xbf\xbd\xef\xbf\xbd", "B\xef\xbf\xbdss",
+          "Cut\xef\xbf\xbd\xef\xbf\xbd" },
+        { "Pads.Caf\xc3\xa9.vmpreset", "Pads.Caf\xc3\xa9", "Pads", "Caf\xc3\xa9" },
+    };
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("quorvane-names-" + juce::String (juce::Time::getHighResolutionTicks()));
+    ASSERT_TRUE (folder.createDirectory());
+    // The names as the file system gives them back, raw bytes and all.
+    for (const auto& c : cases)
+    {
+        const std::string path = folder.getFullPathName().toStdString() + "/" + c.file;
+        auto* f = std::fopen (path.c_str(), "w");
+        ASSERT_NE (f, nullptr) << c.name;
+        std::fputs ("<x/>", f);
+        std::fclose (f);
+    }
+    const auto files = PresetFolders::listPresets (folder);
+    EXPECT_EQ (files.size(), (int) std::size (cases));
+    for (const auto& file : files)
+    {
+        const auto fileName = file.getFileName();
+        const auto* c = std::find_if (std::begin (cases), std::end (cases), [&] (const Case& x)
+                                      { return std::strcmp (x.file, fileName.toRawUTF8()) == 0; });
+        ASSERT_NE (c, std::end (cases)) << fileName;
+        EXPECT_EQ (PresetFolders::stemOf (fileName), juce::String (juce::CharPointer_UTF8 (c->stem)));
+        EXPECT_EQ (PresetLibrary::getPresetCategory (fileName), juce::String (juce::CharPointer_UTF8 (c->category)));
+        EXPECT_EQ (PresetFolders::displayNameOf (fileName), juce::String (juce::CharPointer_UTF8 (c->name)));
+        for (const auto& derived : { PresetFolders::stemOf (fileName), PresetFolders::displayNameOf (fileName) })
+            EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (derived.toRawUTF8(), 1 << 20));
+    }
+    folder.deleteRecursively();
 }
 
 TEST (PresetNames, TypedNamesStayInsideTheFolder)
