@@ -27,10 +27,13 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/source/engine ${CMAKE_BINARY_DIR}/source/engine)
-# The engine computes every sample and reads no outside bytes: it keeps the sanitizers
-# but not the coverage feedback, which would make each input many times slower to play.
-target_compile_options(quorvane_engine PRIVATE
-    -fno-sanitize-coverage=inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+# The engine computes every sample: it keeps the sanitizers but not the coverage
+# feedback, which would make each input many times slower to play.
+set(QUORVANE_FUZZ_COVERAGE inline-8bit-counters,indirect-calls,trace-cmp,pc-table)
+target_compile_options(quorvane_engine PRIVATE -fno-sanitize-coverage=${QUORVANE_FUZZ_COVERAGE})
+# The engine's one reader of outside bytes, the scale and keyboard-map reader, keeps it.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/source/engine/VM_Tuning.cpp DIRECTORY ${CMAKE_SOURCE_DIR}/source/engine
+    APPEND PROPERTY COMPILE_OPTIONS -fsanitize-coverage=${QUORVANE_FUZZ_COVERAGE})
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
