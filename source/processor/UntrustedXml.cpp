@@ -25,14 +25,67 @@ namespace
 // At most this many characters of a value from outside appear in a message.
 constexpr int kMaxEchoedCharacters = 40;
 
+// Well-formed UTF-8 only: no stray or missing continuation bytes, no overlong forms, no
+// surrogates, nothing beyond U+10FFFF. The framework's strings count characters and then
+// copy bytes, so anything looser handed to them is written past the end of the copy.
+// Character references are decoded by the parser into any code point they name, so the
+// decoded names and values are checked too, not only the text as it arrived.
+bool isStrictUtf8 (const char* s, std::size_t n) noexcept
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (s);
+    std::size_t i = 0;
+    while (i < n)
+    {
+        const unsigned c = p[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned codePoint = 0;
+        if (c >= 0xc2 && c <= 0xdf)
+            extra = 1, codePoint = c & 0x1f;
+        else if (c >= 0xe0 && c <= 0xef)
+            extra = 2, codePoint = c & 0x0f;
+        else if (c >= 0xf0 && c <= 0xf4)
+            extra = 3, codePoint = c & 0x07;
+        else
+            return false;
+        if (n - i <= (std::size_t) extra)
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const unsigned next = p[i + (std::size_t) k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3f);
+        }
+        const unsigned smallest = extra == 1 ? 0x80u : extra == 2 ? 0x800u : 0x10000u;
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+        i += (std::size_t) extra + 1;
+    }
+    return true;
+}
+
+bool isStrictUtf8 (const char* s) noexcept
+{
+    return isStrictUtf8 (s, std::strlen (s));
+}
+
 juce::String echo (const juce::String& text)
 {
     return text.length() <= kMaxEchoedCharacters ? text : text.substring (0, kMaxEchoedCharacters) + "...";
 }
 
+// The start of a name from the parser, cut where a character ends.
 juce::String echo (const char* utf8)
 {
-    return echo (juce::String::fromUTF8 (utf8, (int) strnlen (utf8, (std::size_t) kMaxEchoedCharacters * 4)));
+    auto n = strnlen (utf8, (std::size_t) kMaxEchoedCharacters * 4);
+    while (n > 0 && ! isStrictUtf8 (utf8, n))
+        --n;
+    return echo (juce::String::fromUTF8 (utf8, (int) n));
 }
 
 bool refuse (juce::String* why, const juce::String& reason)
@@ -45,7 +98,7 @@ bool refuse (juce::String* why, const juce::String& reason)
 bool isAcceptableName (const char* name)
 {
     const auto length = strnlen (name, (std::size_t) kMaxUntrustedXmlNameBytes + 1);
-    return length > 0 && length <= (std::size_t) kMaxUntrustedXmlNameBytes
+    return length > 0 && length <= (std::size_t) kMaxUntrustedXmlNameBytes && isStrictUtf8 (name, length)
         && juce::XmlElement::isValidXmlName (juce::StringRef (name));
 }
 
@@ -136,6 +189,11 @@ private:
                 refuse (why, "an attribute has an unusable name (" + echo (attribute.name()) + ")");
                 return nullptr;
             }
+            if (! isStrictUtf8 (attribute.value()))
+            {
+                refuse (why, "the attribute " + echo (attribute.name()) + " holds a character reference that names no character");
+                return nullptr;
+            }
             names.push_back (attribute.name());
         }
         std::sort (names.begin(), names.end(), [] (const char* a, const char* b) { return std::strcmp (a, b) < 0; });
@@ -171,7 +229,7 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, std::size
     numBytes = strnlen (utf8, numBytes);
     if (numBytes == 0)
         return refuse (why, "it is empty"), nullptr;
-    if (! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes))
+    if (! isStrictUtf8 (utf8, numBytes))
         return refuse (why, "it is not UTF-8 text"), nullptr;
 
     // Character and the five predefined entity references are decoded. Attribute values are kept exactly as written (no white-space folding), as the
