@@ -15,6 +15,9 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 set(QUORVANE_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzz target runs in the test suite")
+# One seed, so that a run of the test suite mutates the same inputs in the same order and a
+# failure it reports can be had again; a longer run by hand takes any seed.
+set(QUORVANE_FUZZ_SEED 1 CACHE STRING "Seed of the fuzz targets' mutations in the test suite")
 set(QUORVANE_FUZZ_TIMEOUT 10 CACHE STRING "Seconds one input may take before the fuzzer reports a hang")
 set(QUORVANE_FUZZ_RSS_MB 2048 CACHE STRING "Memory a fuzz target may use, in MB")
 
@@ -110,7 +113,7 @@ function(quorvane_add_fuzzer name source corpus dictionary max_len)
             ${QUORVANE_FUZZ_CORPUS}/${corpus} ${QUORVANE_FUZZ_LARGE}/${corpus})
     # Then new inputs for a bounded time; what it finds new stays in the build folder.
     add_test(NAME Fuzz.${name}.Run
-        COMMAND fuzz-${name} ${common} -max_len=${max_len} -max_total_time=${QUORVANE_FUZZ_SECONDS}
+        COMMAND fuzz-${name} ${common} -max_len=${max_len} -max_total_time=${QUORVANE_FUZZ_SECONDS} -seed=${QUORVANE_FUZZ_SEED}
             ${CMAKE_BINARY_DIR}/fuzz-corpus/${name} ${QUORVANE_FUZZ_CORPUS}/${corpus})
     set_tests_properties(Fuzz.${name}.Replay PROPERTIES FIXTURES_REQUIRED fuzz-large)
     set_tests_properties(Fuzz.${name}.Replay Fuzz.${name}.Run PROPERTIES LABELS fuzz
