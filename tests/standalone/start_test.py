@@ -94,6 +94,11 @@ def find_window(pid):
     return out[0] if out else None
 
 
+def visible_windows(pid):
+    return subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)],
+                          capture_output=True, text=True).stdout.split()
+
+
 def run_until_window(app, user, log_name):
     """Starts the application, waits for its window; returns (process, log path)."""
     log_path = os.path.join(user.home, log_name)
@@ -236,10 +241,22 @@ def xdotool(*args):
 def load_through_menu(process, path):
     """Options, "Load a saved state...", the path typed into the chooser, Open."""
     window = find_window(process.pid)
-    xdotool("mousemove", "--window", window, 35, 13, "click", 1)      # Options
-    time.sleep(0.8)
-    xdotool("mousemove", "--window", window, 102, 76, "click", 1)     # its fourth line
-    chooser = wait_for_window("^Load a saved state$", 10)
+    chooser = None
+    # A busy machine may open the menu late: its line is clicked only once the menu's
+    # own window is up, and the whole gesture is tried again if no chooser follows.
+    for _ in range(3):
+        before = len(visible_windows(process.pid))
+        xdotool("mousemove", "--window", window, 35, 13, "click", 1)  # Options
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and len(visible_windows(process.pid)) <= before:
+            time.sleep(0.1)
+        time.sleep(0.3)
+        xdotool("mousemove", "--window", window, 102, 76, "click", 1)  # its fourth line
+        chooser = wait_for_window("^Load a saved state$", 10)
+        if chooser is not None:
+            break
+        xdotool("key", "Escape")
+        time.sleep(0.5)
     check(chooser is not None, "no file chooser appeared")
     time.sleep(0.5)
     xdotool("mousemove", "--window", chooser, 310, 437, "click", "--repeat", 3, 1)  # the file box
