@@ -34,15 +34,8 @@ juce::ValueTree readPresetFile (const juce::File& file, juce::String* why)
     // Only a regular file of sensible size: a link to a device or a fifo named like a
     // preset must neither hang the editor nor fill the memory.
     juce::MemoryBlock data;
-    juce::String streamError;
-    const auto read = readRegularFile (file, kMaxPresetFileBytes, data, &streamError);
-    if (read != FileRead::ok)
-    {
-        if (why != nullptr)
-            *why = read == FileRead::unreadable && streamError.isNotEmpty() ? streamError
-                                                                             : describeFileRead (read, kMaxPresetFileBytes);
+    if (readRegularFile (file, kMaxPresetFileBytes, data, why) != FileRead::ok)
         return {};
-    }
     return readPresetData (data.getData(), data.getSize(), why);
 }
 

@@ -337,15 +337,9 @@ bool readUntrustedSettings (const char* utf8, std::size_t numBytes, juce::Proper
 FileRead loadUntrustedSettingsFile (const juce::File& file, juce::PropertySet& out, juce::String* why)
 {
     juce::MemoryBlock data;
-    juce::String streamError;
-    const auto read = readRegularFile (file, kMaxUntrustedSettingsFileBytes, data, &streamError);
+    const auto read = readRegularFile (file, kMaxUntrustedSettingsFileBytes, data, why);
     if (read != FileRead::ok)
-    {
-        if (why != nullptr)
-            *why = read == FileRead::unreadable && streamError.isNotEmpty() ? streamError
-                                                                             : describeFileRead (read, kMaxUntrustedSettingsFileBytes);
         return read;
-    }
     if (! readUntrustedSettings (static_cast<const char*> (data.getData()), data.getSize(), out, why))
         return FileRead::unreadable;
     return FileRead::ok;
@@ -366,8 +360,10 @@ juce::String describeFileRead (FileRead result, std::size_t maxBytes)
     return "it cannot be read";
 }
 
-FileRead readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out,
-                          juce::String* streamError)
+namespace
+{
+FileRead readRegularFileOnly (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out,
+                              juce::String* streamError)
 {
 #if JUCE_WINDOWS
     if (! file.exists())
@@ -448,5 +444,15 @@ FileRead readRegularFile (const juce::File& file, std::size_t maxBytes, juce::Me
         return FileRead::tooLarge;
     out = std::move (data);
     return FileRead::ok;
+}
+} // namespace
+
+FileRead readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out, juce::String* why)
+{
+    juce::String streamError;
+    const auto result = readRegularFileOnly (file, maxBytes, out, &streamError);
+    if (result != FileRead::ok && why != nullptr)
+        *why = streamError.isNotEmpty() ? streamError : describeFileRead (result, maxBytes);
+    return result;
 }
 } // namespace quorvane

@@ -71,10 +71,10 @@ enum class FileRead
 // Reads a file from outside the program into `out` only when it is a regular file of
 // at most maxBytes: a device (/dev/zero never ends), a fifo (blocks without a writer)
 // or any other special file is refused before it is opened, also through a link.
-// Anything but FileRead::ok leaves `out` untouched; for `unreadable`, `streamError`
-// (when given) receives the system's reason.
+// Anything but FileRead::ok leaves `out` untouched, and `why` (when given) receives the
+// reason: the system's own for `unreadable`, describeFileRead's for the others.
 FileRead readRegularFile (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& out,
-                          juce::String* streamError = nullptr);
+                          juce::String* why = nullptr);
 
 // A settings document in the layout the framework's properties file writes:
 //   <PROPERTIES><VALUE name="key" val="text"/><VALUE name="key2"><xml .../></VALUE></PROPERTIES>

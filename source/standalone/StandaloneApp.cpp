@@ -65,8 +65,6 @@ private:
                     holder->processor->setStateInformation (state.getData(), (int) state.getSize());
                     return;
                 }
-                if (why.isEmpty())
-                    why = quorvane::describeFileRead (read, quorvane::StandaloneStore::kMaxStateBytes);
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"),
                                                         TRANS ("Couldn't read from the specified file!") + "\n" + why);
             });

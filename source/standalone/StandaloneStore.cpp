@@ -57,11 +57,6 @@ namespace
         return copy;
     }
 
-    juce::String describe (FileRead result, const juce::String& why, std::size_t maxBytes)
-    {
-        return why.isNotEmpty() ? why : describeFileRead (result, maxBytes);
-    }
-
     // One line of plain text: control characters become spaces, and it stays short.
     juce::String printable (const juce::String& text, int maxLength)
     {
@@ -121,19 +116,17 @@ juce::StringArray StandaloneStore::load()
     }
     if (result == FileRead::ok)
         why = takeSettings (read);
-    else if (result != FileRead::missing)
-        why = describe (result, why, kMaxUntrustedSettingsFileBytes);
     if (result != FileRead::missing && why.isNotEmpty())
         moveAside (source, why, lines);
 
     // The saved state: its own file, or else the one an earlier build's settings held.
     juce::MemoryBlock state;
-    juce::String streamError;
-    const auto stateRead = readRegularFile (stateFile(), kMaxStateBytes, state, &streamError);
+    juce::String readWhy;
+    const auto stateRead = readRegularFile (stateFile(), kMaxStateBytes, state, &readWhy);
     if (stateRead == FileRead::missing)
         return lines;
     settings.removeValue (kStateKey);
-    const auto refusal = stateRead == FileRead::ok ? checkState (state) : describe (stateRead, streamError, kMaxStateBytes);
+    const auto refusal = stateRead == FileRead::ok ? checkState (state) : readWhy;
     if (refusal.isEmpty())
         settings.setValue (kStateKey, state.toBase64Encoding());
     else
