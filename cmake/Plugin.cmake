@@ -2,6 +2,7 @@
 # tools link the same processor the hosts load.
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
+include(${CMAKE_SOURCE_DIR}/cmake/FrameworkPatches.cmake)
 find_package(PkgConfig REQUIRED)
 # Debian's JUCE links against the system codecs instead of bundling them.
 pkg_check_modules(QUORVANE_CODECS REQUIRED IMPORTED_TARGET zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg)

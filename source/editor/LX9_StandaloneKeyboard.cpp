@@ -15,6 +15,13 @@ LX9_StandaloneKeyboard::LX9_StandaloneKeyboard (QuorvaneAudioProcessor& processo
     keyboard.setWantsKeyboardFocus (true);
     addAndMakeVisible (keyboard);
     keyboardState.addListener (this);
+
+    // The framework's keyboard looks for changed keys twenty times a second, for as
+    // long as it exists, although only its own keys (mouse and computer keyboard, on
+    // this thread) ever change this state. The keys are redrawn as they change instead
+    // (below), and its poll is stopped. Its timer is a private base, reached by the
+    // cast that the language allows for exactly that.
+    ((juce::Timer&) keyboard).stopTimer();
 }
 
 LX9_StandaloneKeyboard::~LX9_StandaloneKeyboard()
@@ -57,10 +64,31 @@ void LX9_StandaloneKeyboard::handleNoteOn (juce::MidiKeyboardState*, int channel
 {
     if (note >= kLowestNote && note <= kHighestNote && send)
         send (juce::MidiMessage::noteOn (channel, note, velocity));
+    redrawKey (note);
 }
 
 void LX9_StandaloneKeyboard::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
     if (note >= kLowestNote && note <= kHighestNote && send)
         send (juce::MidiMessage::noteOff (channel, note, velocity));
+    redrawKey (note);
+}
+
+// The key's own area: a white key's takes in the black keys that overlap it.
+void LX9_StandaloneKeyboard::redrawKey (int note)
+{
+    if (note < kLowestNote || note > kHighestNote)
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        keyboard.repaint (keyboard.getRectangleForKey (note).getSmallestIntegerContainer());
+        return;
+    }
+    // A change from another thread is drawn on the message thread.
+    juce::Component::SafePointer<juce::Component> safe (&keyboard);
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe != nullptr)
+            safe->repaint();
+    });
 }

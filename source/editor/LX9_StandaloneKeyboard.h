@@ -3,8 +3,9 @@
 // computer keyboard. It offers the instrument's range, notes 24 to 84, named as the
 // editor's captions name them (note 36 is C1). Every key pressed or released is queued
 // for the processor's next audio block (lock-free); nothing else reaches the audio
-// thread. Keys still held when the keyboard goes (the window closes) or leaves the
-// screen are released, so that no note hangs.
+// thread. A key is redrawn when it goes down or up, and at no other time. Keys still
+// held when the keyboard goes (the window closes) or leaves the screen are released,
+// so that no note hangs.
 
 #include "PluginProcessor.h"
 
@@ -40,6 +41,7 @@ public:
 private:
     void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
     void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void redrawKey (int note);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LX9_StandaloneKeyboard)
 };

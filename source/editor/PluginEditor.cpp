@@ -1,4 +1,5 @@
 #include "PluginEditor.h"
+#include "LX9_IdleWindows.h"
 #include "LX9_EditorSettings.h"
 #include "LX9_LookAndFeel.h"
 #include "LX9_OpenGLProbe.h"
@@ -102,7 +103,15 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
 
     showDriverView = processor.lastViewWasDriver;
     showView();
-    startTimer (kTimerMs);
+    // This timer also carries out the randomiser rolls that controller 104 asks for,
+    // so that only one timer wakes the message thread while the editor is open.
+    processor.setMidiRollsServedByEditor (true);
+    clock.start (kTimerMs);
+    // Between changes the window costs nothing: its refresh tick rests too. Not in an
+    // LV2 host: there a window opened a second time sometimes stayed blank with it,
+    // even with the whole-window paint below.
+    if (p.wrapperType != juce::AudioProcessor::wrapperType_LV2)
+        LX9_letIdleWindowsRest();
     syncView();
     valueTreeState.state.addListener (this);
     for (auto* id : kEqParameterIDs)
@@ -111,7 +120,8 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
 
 QuorvaneAudioProcessorEditor::~QuorvaneAudioProcessorEditor()
 {
-    stopTimer();
+    clock.stop();
+    processor.setMidiRollsServedByEditor (false);
     valueTreeState.state.removeListener (this);
     for (auto* id : kEqParameterIDs)
         valueTreeState.removeParameterListener (id, this);
@@ -400,16 +410,27 @@ void QuorvaneAudioProcessorEditor::applyPendingChanges()
 //==============================================================================
 void QuorvaneAudioProcessorEditor::timerCallback()
 {
+    processor.runPendingMidiRolls();
     applyPendingChanges();
 
     // A window nobody can see does no drawing work: meters, limiter and lights wait,
     // and the strikes that happen meanwhile stay pending until the window is back.
     // The display is asked about three times a second (a round trip each time).
+    //
+    // The first look that finds the window viewable on a display draws it whole once
+    // more: a frame drawn before the display showed the window can be lost, and the
+    // display's request to draw it again does not always arrive (seen when an LV2 host
+    // opens the window a second time).
     if (slowTickCounter == 0)
     {
         const bool seen = LX9_ScreenPresence::canBeSeen (*this);
         if (seen && ! drawingShown)
             resumeDrawing();
+        if (seen && ! drawnOnDisplay && getPeer() != nullptr)
+        {
+            repaint();
+            drawnOnDisplay = true;
+        }
         drawingShown = seen;
     }
     const bool seen = drawingShown;

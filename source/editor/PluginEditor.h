@@ -16,6 +16,7 @@
 #include "LX9_InfoWindow.h"
 #include "LX9_IntensityLight.h"
 #include "LX9_LookAndFeel.h"
+#include "LX9_MessageClock.h"
 #include "LX9_ODGView.h"
 #include "LX9_ResControlView.h"
 #include "LX9_ResSetupView.h"
@@ -34,7 +35,6 @@
 #include <vector>
 
 class QuorvaneAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                     public juce::Timer,
                                      public juce::ValueTree::Listener,
                                      public juce::AudioProcessorValueTreeState::Listener
 {
@@ -48,7 +48,8 @@ public:
 
     void showView();
     void syncView();
-    void timerCallback() override;
+    // The editor's tick, every kTimerMs on the message thread (the clock below).
+    void timerCallback();
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeRedirected (juce::ValueTree&) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -115,6 +116,8 @@ public:
     // Every panel binds its own sliders to their parameters, so the editor holds none.
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     int slowTickCounter = 0;
+    // The tick: changes from other threads, meters, lights, randomiser and undo.
+    LX9_MessageClock clock { [this] { timerCallback(); } };
     bool showDriverView = false;
     bool mpeOn = false;
 
@@ -139,8 +142,10 @@ private:
     std::array<std::atomic<bool>, 6> pendingEq {};
 
     std::unique_ptr<LX9_StandaloneKeyboard> keyboard;
-// Whether the last tick found the window on the screen.
+    // Whether the last tick found the window on the screen, and whether it has been
+    // drawn whole since it was first found there.
     bool drawingShown = true;
+    bool drawnOnDisplay = false;
     std::unique_ptr<juce::FileChooser> tuningChooser;
     int zoomPercent = 100;
     float hostScale = 1.0f;

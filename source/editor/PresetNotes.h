@@ -2,6 +2,7 @@
 // The notes field beside the preset bar: free text kept in every preset.
 
 #include "LX9_LookAndFeel.h"
+#include "LX9_TextField.h"
 
 class PresetNotes : public juce::Component
 {
@@ -13,7 +14,7 @@ public:
     void resized() override;
 
     LX9_LAFColours lookAndFeel;
-    juce::TextEditor notesField;
+    LX9_TextField notesField;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetNotes)

@@ -3,6 +3,7 @@
 // confirmation when deleting one. It covers the whole editor and dims it.
 
 #include "LX9_LookAndFeel.h"
+#include "LX9_TextField.h"
 
 class PresetsDialog : public juce::Component,
                       private juce::Button::Listener,
@@ -32,7 +33,7 @@ public:
     juce::ComboBox categoryBox { "Category" };
     juce::TextButton okButton { "Ok" };
     juce::TextButton cancelButton { "Cancel" };
-    juce::TextEditor nameField;
+    LX9_TextField nameField;
     int dialogMode = saveMode;
 
 private:

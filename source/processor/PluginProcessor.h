@@ -204,9 +204,11 @@ public:
     void randomise (bool bar0, bool bar1, bool bar2, bool bar3, bool bar4);
     void loadUndo();
     void undoRandomise();
-    // Carries out the rolls that controller 104 asked for (message thread; the
-    // processor's own timer calls it).
+    // Carries out the rolls that controller 104 asked for (message thread). The
+    // processor's own timer calls it while no editor is open; an open editor calls it
+    // from its timer, which runs anyway, and the processor's timer rests meanwhile.
     void runPendingMidiRolls();
+    void setMidiRollsServedByEditor (bool servedByEditor);
 
     //==============================================================================
     // The re-map protocol. A writer that changes what syncUp maps holds the re-map
@@ -340,6 +342,9 @@ private:
 
     // Controller 104 asks for a roll; the message thread carries it out.
     std::atomic<int> pendingMidiRolls { 0 };
+    std::atomic<bool> midiRollsServedByEditor { false };
+    std::atomic<bool> preparedForAudio { false }; // the timer is wanted once audio can run
+    void startMidiRandomiseTimer();
     struct MidiRandomiseTimer : juce::Timer
     {
         explicit MidiRandomiseTimer (QuorvaneAudioProcessor& p) : owner (p) {}

@@ -644,3 +644,25 @@ void QuorvaneAudioProcessor::MidiRandomiseTimer::timerCallback()
 {
     owner.runPendingMidiRolls();
 }
+
+void QuorvaneAudioProcessor::startMidiRandomiseTimer()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! midiRandomiseTimer.isTimerRunning())
+        midiRandomiseTimer.startTimer (20);
+}
+
+void QuorvaneAudioProcessor::setMidiRollsServedByEditor (bool servedByEditor)
+{
+    midiRollsServedByEditor.store (servedByEditor);
+    if (servedByEditor)
+    {
+        midiRandomiseTimer.stopTimer();
+    }
+    else
+    {
+        // Rolls asked for while the editor was going are not left waiting.
+        runPendingMidiRolls();
+        if (preparedForAudio.load())
+            startMidiRandomiseTimer();
+    }
+}

@@ -110,9 +110,11 @@ void QuorvaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     engineResetAsked.store (false);
     resyncServed.store (served, std::memory_order_release);
 
-    // Controller 104 hands its roll to the message thread through this timer.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && ! midiRandomiseTimer.isTimerRunning())
-        midiRandomiseTimer.startTimer (20);
+    // Controller 104 hands its roll to the message thread through this timer (or
+    // through the open editor's).
+    preparedForAudio.store (true);
+    if (! midiRollsServedByEditor.load())
+        startMidiRandomiseTimer();
 }
 
 void QuorvaneAudioProcessor::releaseResources() {}

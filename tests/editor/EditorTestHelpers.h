@@ -8,6 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// The framework's own step of its message loop (Linux).
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace edtest
 {
 // The component drawn as it would be on screen, at one pixel per point.
@@ -125,6 +135,25 @@ inline bool sameArea (const juce::Image& a, const juce::Image& b, juce::Rectangl
 }
 
 // A processor and its state, as a panel sees them.
+// Runs the message loop (messages, timers, the display's events and every other
+// descriptor the loop waits on) for up to the given time, or until the condition holds.
+inline void pumpMessages (int milliseconds, std::function<bool()> until = {})
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (until && until())
+            return;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+}
+
+inline bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
 struct ProcessorFixture : ::testing::Test
 {
     QuorvaneAudioProcessor processor;

@@ -213,6 +213,45 @@ TEST_F (MainWindow, StrikeWhileTheDriverPageShowsIsDiscardedOnSwitching)
     EXPECT_GE (editor->barLights[4].intensity, 0.99f);
 }
 
+// Controller 104 asks the message thread for a roll. While the editor is open its
+// tick carries the roll out (the processor's own timer rests meanwhile); a roll still
+// waiting when the editor closes is carried out then; afterwards the processor's
+// timer serves again.
+TEST_F (MainWindow, Controller104RollsWhetherOrNotTheEditorIsOpen)
+{
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto askForARoll = [&]
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 104, 127), 0);
+        processor.processBlock (buffer, midi);
+    };
+    const auto resonatorValues = [&]
+    {
+        return juce::String (state.state[kProp_Spring0Pos1_ID].toString()) + " "
+               + state.state[kProp_Bar2Stiffness_ID].toString();
+    };
+    ASSERT_NE (editor, nullptr);
+
+    auto before = resonatorValues();
+    askForARoll();
+    EXPECT_EQ (resonatorValues(), before) << "nothing rolls on the audio thread";
+    editor->timerCallback();
+    EXPECT_NE (resonatorValues(), before) << "the editor's tick rolled";
+
+    before = resonatorValues();
+    askForARoll();
+    close();
+    EXPECT_NE (resonatorValues(), before) << "rolled as the editor closed";
+
+    before = resonatorValues();
+    askForARoll();
+    pumpMessages (2000, [&] { return resonatorValues() != before; });
+    EXPECT_NE (resonatorValues(), before) << "the processor's own timer rolled";
+    processor.releaseResources();
+}
+
 TEST_F (MainWindow, MetersShowSilenceEmptyAndClipFull)
 {
     EXPECT_NEAR (QuorvaneAudioProcessorEditor::meterPosition (0.0f), 0.0f, 1e-5f);

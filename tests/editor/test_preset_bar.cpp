@@ -9,13 +9,6 @@
 #include <functional>
 #include <thread>
 
-// The framework's own step of its message loop (Linux), for the text field's
-// notifications, which it always posts.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
 using quorvane::PresetLibrary;
@@ -355,18 +348,6 @@ TEST_F (PresetBarFixture, TheNameIsCentredBetweenTheArrows)
 // typed keys land in it without a click.
 namespace
 {
-void pumpMessages (int milliseconds, std::function<bool()> until = {})
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (until && until())
-            return;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-}
-
 void typeInto (juce::Component& focused, const juce::String& text)
 {
     for (auto c : text)
@@ -392,7 +373,7 @@ TEST_F (PresetBarFixture, SaveAsFromTheMenuGivesTheNameFieldTheKeyboardFocus)
     window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     window.setVisible (true);
     window.toFront (true);
-    pumpMessages (2000, [&] { return window.isShowing() && window.getPeer()->isFocused(); });
+    edtest::pumpMessages (2000, [&] { return window.isShowing() && window.getPeer()->isFocused(); });
     ASSERT_TRUE (window.isShowing());
 
     // A click on the drop-down focuses it and opens its menu in a window of its own,
@@ -400,8 +381,8 @@ TEST_F (PresetBarFixture, SaveAsFromTheMenuGivesTheNameFieldTheKeyboardFocus)
     // "Save As...".
     bar->presetBox.grabKeyboardFocus();
     bar->presetBox.showPopup();
-    pumpMessages (1000, [&] { return bar->presetBox.isPopupActive(); });
-    pumpMessages (300);
+    edtest::pumpMessages (1000, [&] { return bar->presetBox.isPopupActive(); });
+    edtest::pumpMessages (300);
     juce::Component* menu = nullptr;
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &window && c->isShowing())
@@ -410,9 +391,9 @@ TEST_F (PresetBarFixture, SaveAsFromTheMenuGivesTheNameFieldTheKeyboardFocus)
     for (auto key : { juce::KeyPress::upKey, juce::KeyPress::upKey, juce::KeyPress::returnKey })
     {
         menu->keyPressed (juce::KeyPress (key));
-        pumpMessages (50);
+        edtest::pumpMessages (50);
     }
-    pumpMessages (1500, [&] { return dialog.nameField.hasKeyboardFocus (false); });
+    edtest::pumpMessages (1500, [&] { return dialog.nameField.hasKeyboardFocus (false); });
 
     ASSERT_TRUE (dialog.isVisible());
     EXPECT_EQ (dialog.dialogMode, PresetsDialog::saveMode);
@@ -422,7 +403,7 @@ TEST_F (PresetBarFixture, SaveAsFromTheMenuGivesTheNameFieldTheKeyboardFocus)
     typeInto (*focused, "Warm");
     EXPECT_EQ (dialog.nameField.getText(), "Warm") << "typed straight into the name field";
     focused->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages (200);
+    edtest::pumpMessages (200);
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_TRUE (root.getChildFile ("Presets/Bars.Warm.vmpreset").existsAsFile());
 

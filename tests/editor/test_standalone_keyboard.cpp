@@ -124,3 +124,47 @@ TEST (StandaloneKeyboard, ClosingTheWindowSilencesAHeldKey)
     EXPECT_LT (playSeconds (5), 1.0e-5f) << "released when the window closed, and died away";
     processor.releaseResources();
 }
+
+// The framework's keyboard looked for changed keys twenty times a second; this one
+// does not poll, and a key still shows as it goes down and comes up.
+TEST_F (KeyboardTest, DrawsAKeyAsItGoesDownAndUpWithoutPolling)
+{
+    EXPECT_FALSE (((juce::Timer&) keyboard->keyboard).isTimerRunning()) << "no poll";
+    if (! hasDisplay())
+        GTEST_SKIP() << "drawing on the display needs one";
+
+    // A see-through cover over the keyboard is drawn with whatever part of the
+    // keyboard is redrawn.
+    struct Cover : juce::Component
+    {
+        Cover() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+    juce::Component window;
+    Cover cover;
+    window.setSize (950, LX9_StandaloneKeyboard::kHeight);
+    window.addAndMakeVisible (*keyboard);
+    window.addAndMakeVisible (cover);
+    keyboard->setBounds (window.getLocalBounds());
+    cover.setBounds (window.getLocalBounds());
+    window.setOpaque (true);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pumpMessages (3000, [&] { return cover.paints > 0; });
+    ASSERT_GT (cover.paints, 0);
+    pumpMessages (200);
+
+    for (bool down : { true, false })
+    {
+        const int before = cover.paints;
+        if (down)
+            keyboard->keyboardState.noteOn (1, 60, 1.0f);
+        else
+            keyboard->keyboardState.noteOff (1, 60, 0.0f);
+        pumpMessages (1000, [&] { return cover.paints > before; });
+        EXPECT_GT (cover.paints, before) << (down ? "down" : "up");
+    }
+    window.removeFromDesktop();
+    window.removeAllChildren();
+}

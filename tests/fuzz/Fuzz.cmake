@@ -39,6 +39,7 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/source/engine/VM_Tuning.cpp DIRECTORY ${
     APPEND PROPERTY COMPILE_OPTIONS -fsanitize-coverage=${QUORVANE_FUZZ_COVERAGE})
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
+include(${CMAKE_SOURCE_DIR}/cmake/FrameworkPatches.cmake)
 find_package(PkgConfig REQUIRED)
 # Debian's JUCE links against the system's zlib and image codecs instead of bundling them.
 pkg_check_modules(QUORVANE_FUZZ_SYSTEM_LIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg)

@@ -354,7 +354,7 @@ TEST_P (HostedPlugin, OpensItsEditorDrawsAndClosesIt)
 
         // The window's pixels: the plug-in painted its dark background into it.
         const auto drawn = backgroundPixelsOnceDrawn (*editor);
-        EXPECT_GT (drawn, 1000) << "the editor drew no frame";
+        EXPECT_GT (drawn, 1000) << "the editor drew no frame, opening " << round + 1;
 
         runOneBlock (*plugin);
         editor->removeFromDesktop();
