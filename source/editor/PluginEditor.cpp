@@ -121,10 +121,12 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
 QuorvaneAudioProcessorEditor::~QuorvaneAudioProcessorEditor()
 {
     clock.stop();
-    processor.setMidiRollsServedByEditor (false);
     valueTreeState.state.removeListener (this);
     for (auto* id : kEqParameterIDs)
         valueTreeState.removeParameterListener (id, this);
+    // After the listeners: a roll still waiting is carried out here, and the editor
+    // going away hears nothing of it.
+    processor.setMidiRollsServedByEditor (false);
     processor.lastViewWasDriver = showDriverView;
     // The render thread paints the children: stop it before any of them goes.
     openGLContext.detach();
