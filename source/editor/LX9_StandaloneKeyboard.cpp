@@ -74,21 +74,10 @@ void LX9_StandaloneKeyboard::handleNoteOff (juce::MidiKeyboardState*, int channe
     redrawKey (note);
 }
 
-// The key's own area: a white key's takes in the black keys that overlap it.
+// The key's own area: a white key's takes in the black keys that overlap it. Only the
+// keyboard's own keys change its state, so this runs on the message thread.
 void LX9_StandaloneKeyboard::redrawKey (int note)
 {
-    if (note < kLowestNote || note > kHighestNote)
-        return;
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
+    if (note >= kLowestNote && note <= kHighestNote)
         keyboard.repaint (keyboard.getRectangleForKey (note).getSmallestIntegerContainer());
-        return;
-    }
-    // A change from another thread is drawn on the message thread.
-    juce::Component::SafePointer<juce::Component> safe (&keyboard);
-    juce::MessageManager::callAsync ([safe]
-    {
-        if (safe != nullptr)
-            safe->repaint();
-    });
 }

@@ -6,9 +6,6 @@
 #include "PresetNotes.h"
 #include "PresetsDialog.h"
 
-#include <functional>
-#include <thread>
-
 namespace
 {
 using quorvane::PresetLibrary;
@@ -357,7 +354,7 @@ void typeInto (juce::Component& focused, const juce::String& text)
 
 TEST_F (PresetBarFixture, SaveAsFromTheMenuGivesTheNameFieldTheKeyboardFocus)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! edtest::hasDisplay())
         GTEST_SKIP() << "keyboard focus needs a display";
 
     struct Window : juce::Component
